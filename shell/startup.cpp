@@ -1,0 +1,7 @@
+#include "shell/startup.h"
+
+namespace varnock::shell {
+
+int run_application() { return 0; }
+
+}  // namespace varnock::shell
