@@ -1,0 +1,29 @@
+// The only road to the MySQL database: one fresh connection per call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "connectors/value.h"
+
+namespace varnock::connectors {
+
+struct FetchResult {
+  Rows rows;                 // the first limit_preview rows, in server order
+  std::uint64_t total = 0;  // every row the statement returned
+};
+
+class Connection;  // RAII owner of one open MySQL connection (connectors/mysql_handles.h)
+
+// Opens a connection from the database settings ("host", "port", "user", "password",
+// "database"), character set utf8mb4. Throws DbError (connectors/errors.h).
+Connection test_db_conn(const nlohmann::ordered_json& db_cfg);
+
+// Runs one SQL text unchanged and returns the first rows and the total count. Throws DbError.
+FetchResult fetch_rows(const nlohmann::ordered_json& db_cfg, const std::string& sql,
+                       std::size_t limit_preview = 200);
+
+}  // namespace varnock::connectors
