@@ -1,0 +1,2 @@
+// Replaced by the first real source of the jobs library.
+namespace varnock::jobs {}

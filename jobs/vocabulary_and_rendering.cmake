@@ -1,0 +1,1 @@
+target_sources(varnock_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/placeholder.cpp)
