@@ -1,0 +1,2 @@
+// Anchor of the user interface library; the windows add their own sources.
+namespace varnock::ui {}
