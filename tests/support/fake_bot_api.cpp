@@ -1,0 +1,222 @@
+#include "tests/support/fake_bot_api.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace varnock::test {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// application/x-www-form-urlencoded: "+" is a blank, "%XY" a byte.
+std::string decode_form_component(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
+               hex_value(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parse_form(std::string_view body) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  while (!body.empty()) {
+    auto amp = body.find('&');
+    auto field = body.substr(0, amp);
+    auto eq = field.find('=');
+    fields.emplace_back(
+        decode_form_component(field.substr(0, eq)),
+        eq == std::string_view::npos ? std::string() : decode_form_component(field.substr(eq + 1)));
+    body = amp == std::string_view::npos ? std::string_view() : body.substr(amp + 1);
+  }
+  return fields;
+}
+
+bool is_send_message_path(const std::string& path) {
+  static constexpr std::string_view prefix = "/bot";
+  static constexpr std::string_view suffix = "/sendMessage";
+  return path.size() > prefix.size() + suffix.size() && path.starts_with(prefix) &&
+         path.ends_with(suffix);
+}
+
+void answer_json(httplib::Response& res, int status, const nlohmann::json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+}  // namespace
+
+struct FakeBotApi::Impl {
+  httplib::Server server;
+  std::thread thread;
+  int port = -1;
+
+  mutable std::mutex mutex;
+  std::condition_variable stopping_cv;
+  bool stopping = false;
+  std::vector<ReceivedRequest> received;
+  std::deque<Reply> scripted;
+  Reply default_reply;
+  int next_message_id = 1;
+
+  void handle(const httplib::Request& req, httplib::Response& res,
+              const httplib::ContentReader* reader) {
+    std::string body;
+    if (reader) {
+      (*reader)([&](const char* data, std::size_t length) {
+        body.append(data, length);
+        return true;
+      });
+    }
+    ReceivedRequest record{req.method, req.path,       req.get_header_value("Content-Type"), {}, {},
+                           {},         req.remote_port};
+    if (record.content_type.starts_with("application/x-www-form-urlencoded")) {
+      record.form = parse_form(body);
+    }
+    for (const auto& [name, value] : record.form) {
+      if (name == "chat_id" && record.chat_id.empty()) record.chat_id = value;
+      if (name == "text" && record.text.empty()) record.text = value;
+    }
+
+    Reply reply;
+    int message_id = 0;
+    {
+      std::lock_guard lock(mutex);
+      received.push_back(record);
+      if (req.method != "POST" || !is_send_message_path(req.path)) {
+        answer_json(res, 404, {{"ok", false}, {"error_code", 404}, {"description", "Not Found"}});
+        return;
+      }
+      if (scripted.empty()) {
+        reply = default_reply;
+      } else {
+        reply = std::move(scripted.front());
+        scripted.pop_front();
+      }
+      message_id = next_message_id++;
+    }
+    answer(reply, message_id, record, res);
+  }
+
+  void answer(const Reply& reply, int message_id, const ReceivedRequest& record,
+              httplib::Response& res) {
+    switch (reply.kind) {
+      case Reply::Kind::slow: {
+        std::unique_lock lock(mutex);
+        stopping_cv.wait_for(lock, reply.delay, [&] { return stopping; });
+      }
+        [[fallthrough]];
+      case Reply::Kind::ok:
+        answer_json(res, 200,
+                    {{"ok", true},
+                     {"result",
+                      {{"message_id", message_id},
+                       {"chat", {{"id", record.chat_id}}},
+                       {"text", record.text}}}});
+        return;
+      case Reply::Kind::refuse:
+        answer_json(
+            res, reply.status,
+            {{"ok", false}, {"error_code", reply.status}, {"description", reply.description}});
+        return;
+      case Reply::Kind::too_many:
+        answer_json(res, 429,
+                    {{"ok", false},
+                     {"error_code", 429},
+                     {"description", reply.description},
+                     {"parameters", {{"retry_after", reply.retry_after}}}});
+        return;
+      case Reply::Kind::drop:
+        // Promise a body, then fail to write it: the server closes the connection mid-answer.
+        res.set_content_provider(
+            64, "application/json",
+            [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return;
+      case Reply::Kind::raw:
+        res.status = reply.status;
+        res.set_content(reply.body, "text/html");
+        return;
+    }
+  }
+};
+
+FakeBotApi::FakeBotApi() : impl_(std::make_unique<Impl>()) {
+  Impl& impl = *impl_;
+  impl.server.set_keep_alive_max_count(1000);
+  impl.server.Post(
+      ".*", [&impl](const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& reader) { impl.handle(req, res, &reader); });
+  impl.server.Get(".*", [&impl](const httplib::Request& req, httplib::Response& res) {
+    impl.handle(req, res, nullptr);
+  });
+  impl.port = impl.server.bind_to_any_port("127.0.0.1");
+  if (impl.port <= 0) throw std::runtime_error("fake Bot API: cannot bind a loopback port");
+  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !impl.server.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!impl.server.is_running()) {
+    impl.server.stop();
+    impl.thread.join();
+    throw std::runtime_error("fake Bot API: the server did not start");
+  }
+}
+
+FakeBotApi::~FakeBotApi() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->stopping_cv.notify_all();
+  impl_->server.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string FakeBotApi::url() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+int FakeBotApi::port() const {
+  return impl_->port;
+}
+
+void FakeBotApi::script(std::vector<Reply> replies) {
+  std::lock_guard lock(impl_->mutex);
+  for (auto& reply : replies) impl_->scripted.push_back(std::move(reply));
+}
+
+void FakeBotApi::set_default_reply(Reply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->default_reply = std::move(reply);
+}
+
+std::vector<ReceivedRequest> FakeBotApi::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->received;
+}
+
+std::size_t FakeBotApi::request_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->received.size();
+}
+
+}  // namespace varnock::test
