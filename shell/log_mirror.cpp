@@ -1,0 +1,34 @@
+#include "shell/log_mirror.h"
+
+#include <exception>
+
+#include "util/text.h"
+
+namespace varnock::shell {
+
+std::string _flatten_log_line(const std::string& line) {
+  std::string flat = line;
+  for (char& c : flat)
+    if (c == '\r' || c == '\n') c = ' ';
+  return util::trim(flat);
+}
+
+LogMessageFn _wrapped(FileLogger& logger, LogMessageFn original) {
+  return [&logger, original = std::move(original)](const std::string& line) {
+    // The file first: a pane that fails must not cost the durable copy.
+    try {
+      logger.info(_flatten_log_line(line));
+    } catch (...) {
+      // out of memory while flattening: the pane still gets the line
+    }
+    try {
+      original(line);
+    } catch (const std::exception& e) {
+      logger.error("GUI log failed", e.what());
+    } catch (...) {
+      logger.error("GUI log failed", "unknown failure");
+    }
+  };
+}
+
+}  // namespace varnock::shell

@@ -1,0 +1,56 @@
+// The process-wide logger: one test per process, since the logger is created at most once.
+#include "shell/activity_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "shell/log_mirror.h"
+#include "tests/shell/temp_folder.h"
+
+namespace varnock::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace varnock::shell::fixtures;
+
+struct Window {
+  LogMessageFn hook = [](const std::string&) {};
+  LogMessageFn logmsg_hook() const { return hook; }
+  void set_logmsg_hook(LogMessageFn fn) { hook = std::move(fn); }
+};
+
+TEST(ProcessLogger, RetriesAfterAFailedOpenAndStartsOnce) {
+  TempFolder appdata;
+  setenv("APPDATA", appdata.path().c_str(), 1);
+  // A file in the application folder's place: the logs folder cannot be created.
+  write_file(appdata.path() / "Varnock", "not a folder");
+  EXPECT_EQ(_get_logs_dir(), appdata.path() / "Varnock" / "logs");
+
+  Window window;
+  EXPECT_THROW(patch_logging(window), LogFileError);
+  EXPECT_THROW(init_file_logger(), LogFileError);
+
+  fs::remove(appdata.path() / "Varnock");
+  fs::path logs = _get_logs_dir();
+  EXPECT_EQ(logs, appdata.path() / "Varnock" / "logs");
+  EXPECT_TRUE(fs::is_directory(logs));
+
+  FileLogger& first = init_file_logger();
+  FileLogger& second = init_file_logger();
+  EXPECT_EQ(&first, &second);
+  patch_logging(window);
+  window.hook("mirrored");
+
+  std::string text = read_file(logs / "app.log");
+  EXPECT_TRUE(std::regex_match(text, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                                "\\[INFO\\] Program started\n"
+                                                "[-0-9: ]{19} \\[INFO\\] mirrored\n")))
+      << text;
+}
+
+}  // namespace
+}  // namespace varnock::shell

@@ -1,0 +1,254 @@
+#include "shell/file_logger.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "tests/shell/temp_folder.h"
+#include "tests/shell/test_clock.h"
+
+namespace varnock::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using std::chrono::February;
+using std::chrono::January;
+using ::testing::HasSubstr;
+using namespace varnock::shell::fixtures;
+
+constexpr auto JAN_30 = 2025y / January / 30;
+constexpr auto JAN_31 = 2025y / January / 31;
+constexpr auto FEB_1 = 2025y / February / 1;
+constexpr auto FEB_2 = 2025y / February / 2;
+
+class FileLoggerTest : public ::testing::Test {
+ protected:
+  FileLoggerTest() { clock.set(local(JAN_31, 8, 30, 5)); }
+
+  FileLogger make_logger() { return FileLogger(folder.path(), clock.log_clock()); }
+  fs::path log_path() const { return folder.path() / "app.log"; }
+  std::string log_text() const { return read_file(log_path()); }
+  void set_mtime(const fs::path& path, time_point t) {
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(t));
+  }
+  std::vector<std::string> file_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder;
+  ManualClock clock;
+};
+
+TEST_F(FileLoggerTest, WritesOneRecordPerCallAppendingToEarlierContent) {
+  write_file(log_path(), "earlier line\n");
+  FileLogger logger = make_logger();
+  logger.open();
+
+  struct Case {
+    LogLevel level;
+    std::string message;
+    std::string description;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {LogLevel::info, "Program started", "", "2025-01-31 08:30:05 [INFO] Program started\n"},
+      {LogLevel::info, "", "", "2025-01-31 08:30:05 [INFO] \n"},
+      {LogLevel::info, "รายงาน 📊", "", "2025-01-31 08:30:05 [INFO] รายงาน 📊\n"},
+      {LogLevel::error, "GUI log failed", "pane gone",
+       "2025-01-31 08:30:05 [ERROR] GUI log failed\npane gone\n"},
+      // Every line break of a description becomes the platform's line end, once.
+      {LogLevel::error, "GUI log failed", "first\r\nsecond\rthird\n",
+       "2025-01-31 08:30:05 [ERROR] GUI log failed\nfirst\nsecond\nthird\n"},
+      {LogLevel::info, "bad \xff byte", "", "2025-01-31 08:30:05 [INFO] bad \uFFFD byte\n"},
+  };
+  std::string expected = "earlier line\n";
+  for (const auto& c : cases) {
+    EXPECT_TRUE(logger.log(c.level, c.message, c.description));
+    expected += c.expected;
+  }
+  EXPECT_EQ(log_text(), expected);
+  EXPECT_EQ(logger.last_error(), "");
+}
+
+TEST_F(FileLoggerTest, TimeStampIsTheLocalTimeOfEachWrite) {
+  FileLogger logger = make_logger();
+  logger.open();
+  clock.set(local(JAN_31, 23, 59, 59) + 999ms);
+  logger.info("late");
+  EXPECT_EQ(log_text(), "2025-01-31 23:59:59 [INFO] late\n");
+}
+
+TEST_F(FileLoggerTest, WithoutOutputNothingIsWrittenAndAFailedOpenCanBeRetried) {
+  FileLogger logger(folder.path() / "logs", clock.log_clock());
+  EXPECT_FALSE(logger.info("before open"));
+
+  try {
+    logger.open();
+    FAIL() << "the folder does not exist";
+  } catch (const LogFileError& e) {
+    EXPECT_THAT(e.what(), HasSubstr((folder.path() / "logs" / "app.log").string()));
+    EXPECT_THAT(e.what(), HasSubstr("No such file or directory"));
+  }
+  EXPECT_FALSE(logger.has_output());
+  EXPECT_FALSE(logger.info("still nothing"));
+
+  fs::create_directory(folder.path() / "logs");
+  logger.open();
+  EXPECT_TRUE(logger.has_output());
+  EXPECT_TRUE(logger.info("now"));
+  EXPECT_EQ(read_file(folder.path() / "logs" / "app.log"), "2025-01-31 08:30:05 [INFO] now\n");
+}
+
+TEST_F(FileLoggerTest, RotatesAtTheFirstRecordAtOrAfterLocalMidnight) {
+  FileLogger logger = make_logger();
+  logger.open();
+  logger.info("morning");
+  clock.set(local(JAN_31, 23, 59, 59));
+  logger.info("last of the day");
+  clock.set(local(FEB_1));
+  logger.info("first of the next");
+
+  EXPECT_EQ(read_file(folder.path() / "app.log.2025-01-31"),
+            "2025-01-31 08:30:05 [INFO] morning\n2025-01-31 23:59:59 [INFO] last of the day\n");
+  EXPECT_EQ(log_text(), "2025-02-01 00:00:00 [INFO] first of the next\n");
+
+  // No timer: after quiet days the backup carries the date of the day that was written.
+  clock.set(local(2025y / February / 5, 9));
+  logger.info("after a quiet spell");
+  EXPECT_EQ(read_file(folder.path() / "app.log.2025-02-01"),
+            "2025-02-01 00:00:00 [INFO] first of the next\n");
+  EXPECT_EQ(log_text(), "2025-02-05 09:00:00 [INFO] after a quiet spell\n");
+}
+
+TEST_F(FileLoggerTest, FirstRotationPointComesFromTheExistingFilesModificationTime) {
+  write_file(log_path(), "old day\n");
+  set_mtime(log_path(), local(JAN_30, 17));
+  clock.set(local(FEB_2, 10));
+  FileLogger logger = make_logger();
+  logger.open();
+  logger.info("Program started");
+
+  EXPECT_EQ(read_file(folder.path() / "app.log.2025-01-30"), "old day\n");
+  EXPECT_EQ(log_text(), "2025-02-02 10:00:00 [INFO] Program started\n");
+}
+
+TEST_F(FileLoggerTest, AFileWrittenEarlierTodayIsContinued) {
+  write_file(log_path(), "this morning\n");
+  set_mtime(log_path(), local(JAN_31, 0, 0, 1));
+  FileLogger logger = make_logger();
+  logger.open();
+  logger.info("later");
+  EXPECT_EQ(log_text(), "this morning\n2025-01-31 08:30:05 [INFO] later\n");
+  EXPECT_EQ(file_names(), std::vector<std::string>{"app.log"});
+}
+
+TEST_F(FileLoggerTest, KeepsTheSevenNewestBackupsAndLeavesOtherNamesAlone) {
+  for (int day = 23; day <= 29; ++day)
+    write_file(folder.path() / ("app.log.2025-01-" + std::to_string(day)), "backup\n");
+  for (const char* other : {"app.log.old", "app.log.2025-1-1", "app.log.2024-12-31.txt", "notes"})
+    write_file(folder.path() / other, "keep\n");
+  write_file(log_path(), "day 30\n");
+  set_mtime(log_path(), local(JAN_30, 12));
+
+  FileLogger logger = make_logger();
+  logger.open();
+  logger.info("rotate");
+
+  EXPECT_EQ(file_names(), (std::vector<std::string>{
+                              "app.log", "app.log.2024-12-31.txt", "app.log.2025-01-24",
+                              "app.log.2025-01-25", "app.log.2025-01-26", "app.log.2025-01-27",
+                              "app.log.2025-01-28", "app.log.2025-01-29", "app.log.2025-01-30",
+                              "app.log.2025-1-1", "app.log.old", "notes"}));
+}
+
+TEST_F(FileLoggerTest, ABackupWithTheSameDateGetsTheFileAppended) {
+  write_file(folder.path() / "app.log.2025-01-30", "first copy\n");
+  write_file(log_path(), "second copy\n");
+  set_mtime(log_path(), local(JAN_30, 12));
+  FileLogger logger = make_logger();
+  logger.open();
+  logger.info("new day");
+
+  EXPECT_EQ(read_file(folder.path() / "app.log.2025-01-30"), "first copy\nsecond copy\n");
+  EXPECT_EQ(log_text(), "2025-01-31 08:30:05 [INFO] new day\n");
+}
+
+TEST_F(FileLoggerTest, AFailedRotationLosesNothingAndIsTriedAgainAtTheNextRecord) {
+  // A folder in the backup's place cannot take the file.
+  fs::create_directory(folder.path() / "app.log.2025-01-30");
+  write_file(log_path(), "day 30\n");
+  set_mtime(log_path(), local(JAN_30, 12));
+  FileLogger logger = make_logger();
+  logger.open();
+
+  EXPECT_TRUE(logger.info("kept while blocked"));
+  EXPECT_THAT(logger.last_error(), HasSubstr("app.log.2025-01-30"));
+  EXPECT_EQ(log_text(), "day 30\n2025-01-31 08:30:05 [INFO] kept while blocked\n");
+
+  fs::remove(folder.path() / "app.log.2025-01-30");
+  EXPECT_TRUE(logger.info("unblocked"));
+  EXPECT_EQ(read_file(folder.path() / "app.log.2025-01-30"),
+            "day 30\n2025-01-31 08:30:05 [INFO] kept while blocked\n");
+  EXPECT_EQ(log_text(), "2025-01-31 08:30:05 [INFO] unblocked\n");
+}
+
+TEST_F(FileLoggerTest, AFullDiskFailsTheRecordAndLoggingResumesAfterwards) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+  fs::create_symlink("/dev/full", log_path());
+  FileLogger logger = make_logger();
+  logger.open();
+
+  EXPECT_FALSE(logger.info("lost to a full disk"));
+  EXPECT_THAT(logger.last_error(), HasSubstr("No space left on device"));
+
+  fs::remove(log_path());
+  EXPECT_TRUE(logger.info("room again"));
+  EXPECT_EQ(log_text(), "2025-01-31 08:30:05 [INFO] room again\n");
+}
+
+TEST_F(FileLoggerTest, ATornLastLineIsNotContinuedByTheNextRecord) {
+  write_file(log_path(), "2025-01-31 08:00:00 [INFO] cut sh");
+  FileLogger logger = make_logger();
+  logger.open();
+  logger.info("whole");
+  EXPECT_EQ(log_text(), "2025-01-31 08:00:00 [INFO] cut sh\n2025-01-31 08:30:05 [INFO] whole\n");
+}
+
+TEST_F(FileLoggerTest, RecordsFromManyThreadsNeverInterleave) {
+  FileLogger logger = make_logger();
+  logger.open();
+  constexpr int threads = 4;
+  constexpr int records = 300;
+  const std::string long_text(500, 'x');
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < records; ++i)
+        logger.error("thread " + std::to_string(t), long_text + std::to_string(i));
+    });
+  for (auto& writer : writers) writer.join();
+
+  std::istringstream lines(log_text());
+  std::string header;
+  std::string description;
+  int count = 0;
+  while (std::getline(lines, header)) {
+    ASSERT_TRUE(std::getline(lines, description));
+    EXPECT_THAT(header, ::testing::MatchesRegex("2025-01-31 08:30:05 \\[ERROR\\] thread [0-3]"));
+    EXPECT_EQ(description.substr(0, long_text.size()), long_text);
+    ++count;
+  }
+  EXPECT_EQ(count, threads * records);
+}
+
+}  // namespace
+}  // namespace varnock::shell

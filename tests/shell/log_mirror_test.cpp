@@ -1,0 +1,107 @@
+#include "shell/log_mirror.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/shell/temp_folder.h"
+#include "tests/shell/test_clock.h"
+
+namespace varnock::shell {
+namespace {
+
+using namespace varnock::shell::fixtures;
+using namespace std::chrono_literals;
+using std::chrono::January;
+
+// The shape the main window offers: a log pane and a replaceable log operation.
+class FakeWindow {
+ public:
+  FakeWindow() {
+    hook_ = [this](const std::string& line) {
+      if (pane_fails) throw std::runtime_error("invalid command name \".log\"");
+      pane.push_back(line);
+    };
+  }
+  void logmsg(const std::string& line) { hook_(line); }
+  LogMessageFn logmsg_hook() const { return hook_; }
+  void set_logmsg_hook(LogMessageFn fn) { hook_ = std::move(fn); }
+
+  std::vector<std::string> pane;
+  bool pane_fails = false;
+
+ private:
+  LogMessageFn hook_;
+};
+
+static_assert(LogHookHost<FakeWindow>);
+
+class LogMirrorTest : public ::testing::Test {
+ protected:
+  LogMirrorTest() {
+    clock.set(local(2025y / January / 31, 8, 30, 5));
+    logger.open();
+  }
+  std::string log_text() const { return read_file(folder.path() / "app.log"); }
+
+  TempFolder folder;
+  ManualClock clock;
+  FileLogger logger{folder.path(), clock.log_clock()};
+  FakeWindow window;
+};
+
+TEST(FlattenLogLine, TurnsEachLineBreakIntoOneBlankAndTrims) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  static constexpr Case cases[] = {
+      {"a\nb", "a b"},
+      {"a\r\nb", "a  b"},
+      {"a\rb", "a b"},
+      {" \n \r\n\t", ""},
+      {"\u3000[งาน] ส่งแล้ว\u00a0\n", "[งาน] ส่งแล้ว"},
+      {"a\n\nb\n", "a  b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(_flatten_log_line(c.line), c.message) << c.line;
+}
+
+TEST_F(LogMirrorTest, MirrorsOnlyLinesLoggedAfterPatching) {
+  window.logmsg("scheduled while building");
+  patch_logging(window, logger);
+  window.logmsg("a\nb");
+  window.logmsg(" \r\n ");
+
+  EXPECT_EQ(window.pane, (std::vector<std::string>{"scheduled while building", "a\nb", " \r\n "}));
+  EXPECT_EQ(log_text(),
+            "2025-01-31 08:30:05 [INFO] a b\n"
+            "2025-01-31 08:30:05 [INFO] \n");
+}
+
+TEST_F(LogMirrorTest, AFailingPaneIsRecordedInTheFileAndHiddenFromTheCaller) {
+  patch_logging(window, logger);
+  window.pane_fails = true;
+  EXPECT_NO_THROW(window.logmsg("[รายงาน] ส่งแล้ว"));
+  EXPECT_EQ(log_text(),
+            "2025-01-31 08:30:05 [INFO] [รายงาน] ส่งแล้ว\n"
+            "2025-01-31 08:30:05 [ERROR] GUI log failed\n"
+            "invalid command name \".log\"\n");
+}
+
+TEST_F(LogMirrorTest, AFailingFileStillLetsTheLineReachThePane) {
+  FileLogger without_output(folder.path() / "missing", clock.log_clock());
+  patch_logging(window, without_output);
+  window.logmsg("still shown");
+  EXPECT_EQ(window.pane, std::vector<std::string>{"still shown"});
+}
+
+TEST_F(LogMirrorTest, AWindowWithoutLogOperationIsLeftAlone) {
+  window.set_logmsg_hook(nullptr);
+  patch_logging(window, logger);
+  EXPECT_FALSE(window.logmsg_hook());
+}
+
+}  // namespace
+}  // namespace varnock::shell
