@@ -19,7 +19,7 @@ TEST(Autostart, CommandLineIsTheQuotedPathOfThisProgram) {
   EXPECT_TRUE(fs::equivalent(program, VARNOCK_TEST_PROGRAM));
 }
 
-#ifdef __unix__  // the Windows side is checked by hand against a real registry
+#ifdef __unix__  // on Windows these would change the real Run key
 TEST(Autostart, OutsideWindowsReadsAsOffAndChangesNothing) {
   EXPECT_FALSE(is_startup_enabled());
   EXPECT_NO_THROW(enable_startup());
