@@ -1,0 +1,62 @@
+// Message boxes go through tk_messageBox, answered by the harness's recorder or by a real click.
+#include "ui/tk/message_box.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/tk_harness.h"
+
+namespace varnock::ui::tk {
+namespace {
+
+using test::RecordedMessageBox;
+using test::TkHarness;
+
+TEST(MessageBox, EachKindCallsTkMessageBoxWithItsTypeAndIcon) {
+  TkHarness tk;
+  Interp& in = tk.interp();
+  in.call("toplevel", ".dlg");
+  tk.message_boxes().answer("yes");
+  tk.message_boxes().answer("no");
+  tk.message_boxes().answer("cancel");
+
+  show_info(in, "Preview", "กรุณาเลือกงานก่อน");
+  show_warning(in, "คำเตือน", "[exec x] {", ".dlg");
+  show_error(in, "SQL Error", "1146 Table 't.x' doesn't exist");
+  EXPECT_TRUE(ask_yes_no(in, "ยืนยัน", "ลบงานนี้หรือไม่?"));
+  EXPECT_FALSE(ask_yes_no(in, "ยืนยัน", "ลบงานนี้หรือไม่?", ".dlg"));
+  EXPECT_EQ(message_box(in, {"okcancel", "warning", "t", "m", ""}), "cancel");
+
+  const std::vector<RecordedMessageBox> expected{
+      {"ok", "info", "Preview", "กรุณาเลือกงานก่อน", ""},
+      {"ok", "warning", "คำเตือน", "[exec x] {", ".dlg"},
+      {"ok", "error", "SQL Error", "1146 Table 't.x' doesn't exist", ""},
+      {"yesno", "question", "ยืนยัน", "ลบงานนี้หรือไม่?", ""},
+      {"yesno", "question", "ยืนยัน", "ลบงานนี้หรือไม่?", ".dlg"},
+      {"okcancel", "warning", "t", "m", ""},
+  };
+  EXPECT_EQ(tk.message_boxes().calls(), expected);
+}
+
+TEST(MessageBox, AnUnscriptedQuestionFailsInsteadOfBeingAnsweredByChance) {
+  TkHarness tk;
+  EXPECT_NONFATAL_FAILURE(EXPECT_THROW(ask_yes_no(tk.interp(), "ยืนยัน", "ลบงานนี้หรือไม่?"), TclError),
+                          "no scripted answer");
+}
+
+TEST(MessageBox, RealBoxIsAnsweredByItsButton) {
+  TkHarness tk(TkHarness::Options{.record_message_boxes = false});
+  Interp& in = tk.interp();
+  std::string open_title;
+  in.after(50, [&] {
+    open_title = in.call("wm", "title", ".__tk__messagebox");
+    in.call(".__tk__messagebox.yes", "invoke");
+  });
+  EXPECT_TRUE(ask_yes_no(in, "ยืนยัน 📊", "ลบงานนี้หรือไม่?"));
+  EXPECT_EQ(open_title, "ยืนยัน 📊");
+}
+
+}  // namespace
+}  // namespace varnock::ui::tk
