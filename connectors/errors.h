@@ -6,7 +6,8 @@
 
 namespace varnock::connectors {
 
-// A failure of the MySQL client or server, with the client's error number and SQL state.
+// A failure of the MySQL client or server, with the client's error number and SQL state. Code 0
+// (SQL state empty) means the database settings were unusable and no connection was attempted.
 class DbError : public std::runtime_error {
  public:
   DbError(unsigned code, std::string sqlstate, const std::string& message)

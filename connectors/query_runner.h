@@ -7,12 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "connectors/mysql_handles.h"
 #include "connectors/value.h"
 
 namespace varnock::connectors {
 
 struct FetchResult {
-  Rows rows;                 // the first limit_preview rows, in server order
+  Rows rows;                // the first limit_preview rows, in server order
   std::uint64_t total = 0;  // every row the statement returned
 };
 
@@ -22,7 +23,11 @@ class Connection;  // RAII owner of one open MySQL connection (connectors/mysql_
 // "database"), character set utf8mb4. Throws DbError (connectors/errors.h).
 Connection test_db_conn(const nlohmann::ordered_json& db_cfg);
 
-// Runs one SQL text unchanged and returns the first rows and the total count. Throws DbError.
+// Runs one SQL text unchanged over a connection of its own and returns the first rows and the
+// total count. Rows stream from the server: only the first limit_preview are kept, so memory does
+// not grow with the result. A text of several statements is accepted; the rows come from the
+// first statement that returns a result set, every later result is read and a failure of any
+// statement fails the call. Column names made unique (connectors/column_names.h). Throws DbError.
 FetchResult fetch_rows(const nlohmann::ordered_json& db_cfg, const std::string& sql,
                        std::size_t limit_preview = 200);
 

@@ -1,7 +1,9 @@
 // Delivery of a finished text to one Telegram chat through the Bot API.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +22,24 @@ std::vector<std::string> _split_for_telegram(std::string_view text, std::size_t 
 // base URL (the document's optional "telegram_api_url").
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url = DEFAULT_TELEGRAM_API_URL);
+
+// The time limits of one delivery.
+struct DeliveryLimits {
+  std::chrono::milliseconds connect_timeout{10'000};
+  // One request, from connecting to the last byte of the answer.
+  std::chrono::milliseconds request_timeout{60'000};
+  // "429 Too Many Requests" asks the sender to wait `retry_after` seconds; the chunk is sent
+  // again after that wait. The waits of one delivery may add up to this much; a wait that would
+  // go beyond it fails the delivery at once with the Bot API's description.
+  std::chrono::seconds rate_limit_budget{300};
+  // How a wait is spent; empty means sleeping on the calling thread.
+  std::function<void(std::chrono::seconds)> wait;
+};
+
+// The body of a delivery: one bot session (one connection, reused) for every chunk, each sent
+// only after the answer to the one before; the first failure ends it and the rest is not sent.
+void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
+              std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
+              const DeliveryLimits& limits = {});
 
 }  // namespace varnock::connectors

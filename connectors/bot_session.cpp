@@ -1,0 +1,100 @@
+#include "connectors/bot_session.h"
+
+#include <memory>
+
+#include "connectors/bot_api_url.h"
+#include "connectors/errors.h"
+
+namespace varnock::connectors {
+namespace {
+
+// A sendMessage answer is a few kilobytes; anything far larger is not the Bot API.
+constexpr std::size_t max_answer_bytes = 1 << 20;
+
+struct CurlFree {
+  void operator()(char* text) const noexcept { curl_free(text); }
+};
+
+template <typename Value>
+void set_option(CURL* easy, CURLoption option, Value value) {
+  if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
+    throw TelegramError("The HTTPS client could not be set up for the Telegram Bot API.");
+  }
+}
+
+}  // namespace
+
+BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
+                       const DeliveryLimits& limits)
+    : url_(send_message_url(api_url, bot_token)) {
+  if (!easy_ || !headers_.append("Expect:")) {
+    throw TelegramError("The HTTPS client could not start a Telegram Bot API session.");
+  }
+  CURL* easy = easy_.native();
+  // Never verbose: the URL holds the token.
+  set_option(easy, CURLOPT_VERBOSE, 0L);
+  set_option(easy, CURLOPT_NOSIGNAL, 1L);
+  set_option(easy, CURLOPT_ERRORBUFFER, error_);
+  set_option(easy, CURLOPT_URL, url_.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500
+  set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+  set_option(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+  // No proxy from the environment: the program reads no environment variable for its network.
+  set_option(easy, CURLOPT_PROXY, "");
+  set_option(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
+  set_option(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.request_timeout.count()));
+  // A chunk is tens of kilobytes once escaped; waiting for "100 Continue" only costs time.
+  set_option(easy, CURLOPT_HTTPHEADER, headers_.native());
+  set_option(easy, CURLOPT_POST, 1L);
+  set_option(easy, CURLOPT_WRITEFUNCTION, &BotSession::on_data);
+  set_option(easy, CURLOPT_WRITEDATA, this);
+}
+
+std::string BotSession::escape(std::string_view value) const {
+  std::unique_ptr<char, CurlFree> escaped(
+      curl_easy_escape(easy_.native(), value.data(), static_cast<int>(value.size())));
+  if (!escaped) throw TelegramError("The message could not be prepared for sending.");
+  return escaped.get();
+}
+
+BotReply BotSession::send_message(std::string_view chat_id, std::string_view text) {
+  body_ = "chat_id=" + escape(chat_id) + "&text=" + escape(text);
+  answer_.clear();
+  answer_too_large_ = false;
+  error_[0] = '\0';
+
+  CURL* easy = easy_.native();
+  set_option(easy, CURLOPT_POSTFIELDS, body_.c_str());
+  set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+  const CURLcode result = curl_easy_perform(easy);
+  if (answer_too_large_) {
+    throw TelegramError("The Telegram Bot API address gave an answer too large to be the Bot API.");
+  }
+  if (result != CURLE_OK) {
+    throw TelegramError(error_[0] != '\0' ? error_ : curl_easy_strerror(result));
+  }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  return read_bot_reply(status, answer_);
+}
+
+std::size_t BotSession::on_data(char* data, std::size_t size, std::size_t count, void* session) {
+  auto& self = *static_cast<BotSession*>(session);
+  const std::size_t bytes = size * count;
+  if (self.answer_.size() + bytes > max_answer_bytes) {
+    self.answer_too_large_ = true;
+    return 0;  // ends the transfer
+  }
+  try {
+    self.answer_.append(data, bytes);
+  } catch (...) {  // nothing may unwind through libcurl
+    self.answer_too_large_ = true;
+    return 0;
+  }
+  return bytes;
+}
+
+}  // namespace varnock::connectors

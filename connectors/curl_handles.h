@@ -1,0 +1,63 @@
+// Move-only owners of libcurl handles (internal to the connectors).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <utility>
+
+namespace varnock::connectors {
+
+class CurlEasy {
+ public:
+  CurlEasy() noexcept : easy_(curl_easy_init()) {}
+  CurlEasy(CurlEasy&& other) noexcept : easy_(std::exchange(other.easy_, nullptr)) {}
+  CurlEasy& operator=(CurlEasy&& other) noexcept {
+    if (this != &other) {
+      if (easy_) curl_easy_cleanup(easy_);
+      easy_ = std::exchange(other.easy_, nullptr);
+    }
+    return *this;
+  }
+  CurlEasy(const CurlEasy&) = delete;
+  CurlEasy& operator=(const CurlEasy&) = delete;
+  ~CurlEasy() {
+    if (easy_) curl_easy_cleanup(easy_);
+  }
+
+  explicit operator bool() const noexcept { return easy_ != nullptr; }
+  CURL* native() const noexcept { return easy_; }
+
+ private:
+  CURL* easy_;
+};
+
+// A list of request headers.
+class CurlHeaders {
+ public:
+  CurlHeaders() noexcept = default;
+  CurlHeaders(CurlHeaders&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+  CurlHeaders& operator=(CurlHeaders&& other) noexcept {
+    if (this != &other) {
+      curl_slist_free_all(list_);
+      list_ = std::exchange(other.list_, nullptr);
+    }
+    return *this;
+  }
+  CurlHeaders(const CurlHeaders&) = delete;
+  CurlHeaders& operator=(const CurlHeaders&) = delete;
+  ~CurlHeaders() { curl_slist_free_all(list_); }
+
+  // False when out of memory; the list is then unchanged.
+  bool append(const char* header) noexcept {
+    curl_slist* grown = curl_slist_append(list_, header);
+    if (!grown) return false;
+    list_ = grown;
+    return true;
+  }
+  curl_slist* native() const noexcept { return list_; }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+}  // namespace varnock::connectors

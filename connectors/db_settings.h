@@ -1,0 +1,23 @@
+// The database settings ("db" object) read into the values a connection needs.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace varnock::connectors {
+
+struct DbSettings {
+  std::string host;
+  unsigned port = 0;
+  std::string user;
+  std::string password;
+  std::string database;
+};
+
+// Reads "host", "port", "user", "password" and "database", all required. The port is a number
+// (cut to its whole part) or a text holding a whole number, from 1 to 65535. Throws DbError with
+// code 0 for anything else, before any connection is attempted.
+DbSettings read_db_settings(const nlohmann::ordered_json& db_cfg);
+
+}  // namespace varnock::connectors

@@ -1,0 +1,59 @@
+#include "connectors/telegram.h"
+
+#include <optional>
+#include <thread>
+
+#include "connectors/bot_api_url.h"
+#include "connectors/bot_session.h"
+#include "connectors/errors.h"
+
+namespace varnock::connectors {
+namespace {
+
+// Telegram names the wait in whole seconds; a wait of nothing would only ask again at once.
+std::optional<std::chrono::seconds> rate_limit_wait(const BotReply& reply) {
+  if (!reply.retry_after) return std::nullopt;
+  return std::chrono::seconds(std::max<long long>(*reply.retry_after, 1));
+}
+
+void send_chunks(const std::string& bot_token, const std::string& chat_id, const std::string& text,
+                 std::string_view api_url, const DeliveryLimits& limits) {
+  BotSession session(bot_token, api_url, limits);
+  std::chrono::seconds waited{0};
+  for (const std::string& chunk : _split_for_telegram(text)) {
+    for (;;) {
+      const BotReply reply = session.send_message(chat_id, chunk);
+      if (reply.ok) break;
+      // A rate limit is an instruction to wait, not a refusal: failing there would lose the
+      // rest of the report.
+      const auto wait = rate_limit_wait(reply);
+      if (!wait || waited + *wait > limits.rate_limit_budget)
+        throw TelegramError(reply.description);
+      if (limits.wait) {
+        limits.wait(*wait);
+      } else {
+        std::this_thread::sleep_for(*wait);
+      }
+      waited += *wait;
+    }
+  }
+}
+
+}  // namespace
+
+void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
+              std::string_view api_url, const DeliveryLimits& limits) {
+  // The one road out of a delivery: whatever failed, its text leaves without the token.
+  try {
+    send_chunks(bot_token, chat_id, text, api_url, limits);
+  } catch (const std::exception& failure) {
+    throw TelegramError(redact_token(failure.what(), bot_token));
+  }
+}
+
+void send_telegram(const std::string& bot_token, const std::string& chat_id,
+                   const std::string& text, std::string_view api_url) {
+  _tg_send(bot_token, chat_id, text, api_url);
+}
+
+}  // namespace varnock::connectors
