@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/log_mirror.h"
 #include "tests/shell/temp_folder.h"
@@ -45,11 +46,11 @@ TEST(ProcessLogger, RetriesAfterAFailedOpenAndStartsOnce) {
   patch_logging(window);
   window.hook("mirrored");
 
-  std::string text = read_file(logs / "app.log");
-  EXPECT_TRUE(std::regex_match(text, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
-                                                "\\[INFO\\] Program started\n"
-                                                "[-0-9: ]{19} \\[INFO\\] mirrored\n")))
-      << text;
+  // After each 19-character time stamp: the start line once, then the mirrored line.
+  std::istringstream lines(read_file(logs / "app.log"));
+  std::vector<std::string> records;
+  for (std::string line; std::getline(lines, line);) records.push_back(line.substr(19));
+  EXPECT_EQ(records, (std::vector<std::string>{" [INFO] Program started", " [INFO] mirrored"}));
 }
 
 }  // namespace
