@@ -122,7 +122,7 @@ std::string _exe_cmdline_for_startup() {
 
 bool is_startup_enabled() noexcept try {
   RegKey key;
-  if (open_run_key(KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return false;
+  if (open_run_key(KEY_READ, key) != ERROR_SUCCESS) return false;
   DWORD size = 0;
   if (RegQueryValueExW(key.get(), APP_RUN_NAME, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
     return false;
