@@ -72,7 +72,9 @@ fs::path get_config_dir() {
   return dir;
 }
 
-fs::path get_config_path() { return get_config_dir() / "config.json"; }
+fs::path get_config_path() {
+  return get_config_dir() / "config.json";
+}
 
 const fs::path& CONFIG_PATH() {
   static const fs::path path = get_config_path();

@@ -1,0 +1,220 @@
+#include "config/sealing.h"
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+#include "config/install_settings.h"
+#include "util/utf8.h"
+
+namespace varnock::config {
+
+namespace {
+
+// The alphabet value of a Base64 character, or -1.
+int base64_value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Calls fn(object, member) for each secret member, in the fixed order, until fn returns false.
+// `records` holds the job records when the document keeps them apart from its root.
+template <class Fn>
+bool walk_secrets(Json& root, std::vector<JobRecord>* records, Fn&& fn) {
+  if (!root.is_object()) return true;
+  if (auto db = root.find("db"); db != root.end() && db->is_object()) {
+    for (const char* member : {"user", "password", "database"})
+      if (!fn(*db, member)) return false;
+  }
+  if (auto tg = root.find("telegram"); tg != root.end() && tg->is_object()) {
+    if (!fn(*tg, "bot_token")) return false;
+  }
+  auto each_object = [&fn](Json& array, const char* member) {
+    for (Json& element : array)
+      if (element.is_object() && !fn(element, member)) return false;
+    return true;
+  };
+  if (auto list = root.find("telegram_list"); list != root.end() && list->is_array()) {
+    if (!each_object(*list, "bot_token")) return false;
+  }
+  if (records != nullptr) {
+    for (const JobRecord& record : *records)
+      if (record && record->is_object() && !fn(*record, "bot_token")) return false;
+  } else if (auto jobs = root.find("jobs"); jobs != root.end() && jobs->is_array()) {
+    if (!each_object(*jobs, "bot_token")) return false;
+  }
+  if (auto users = root.find("users"); users != root.end() && users->is_array()) {
+    if (!each_object(*users, "password")) return false;
+  }
+  return true;
+}
+
+const Json& member_or_empty_text(const Json& object, const char* member) {
+  static const Json empty_text = "";
+  auto it = object.find(member);
+  return it == object.end() ? empty_text : *it;
+}
+
+void seal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& key) {
+  walk_secrets(root, records, [&key](Json& object, const char* member) {
+    object[member] = _enc_str(member_or_empty_text(object, member), key);
+    return true;
+  });
+}
+
+void unseal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& key) {
+  walk_secrets(root, records, [&key](Json& object, const char* member) {
+    std::optional<Json> plain = _dec_str(member_or_empty_text(object, member), key);
+    if (!plain) return false;
+    object[member] = std::move(*plain);
+    return true;
+  });
+}
+
+}  // namespace
+
+SealingKey _kdf(std::string_view passphrase) {
+  SealingKey key{};
+  unsigned int length = 0;
+  if (EVP_Digest(passphrase.data(), passphrase.size(), key.data(), &length, EVP_sha256(),
+                 nullptr) != 1 ||
+      length != key.size())
+    throw std::runtime_error("SHA-256 is not available");
+  return key;
+}
+
+SealingKey _kdf() {
+  return _kdf(enc_password());
+}
+
+std::string _xor_bytes(std::string_view data, std::span<const unsigned char> key) {
+  std::string out(data);
+  if (key.empty()) return out;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char>(static_cast<unsigned char>(out[i]) ^ key[i % key.size()]);
+  return out;
+}
+
+std::string base64_encode(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  if (bytes.empty()) return out;
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+std::optional<std::string> lenient_base64_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  int group = 0;      // alphabet characters of the current group taken so far (0..3)
+  int pads = 0;       // "=" seen since the last alphabet character
+  unsigned left = 0;  // bits of the current group not yet written out
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '=') {
+      // Two characters are finished by two "=", three by one; text after that is ignored.
+      if (group >= 2 && group + ++pads >= 4) return out;
+      continue;
+    }
+    const int v = base64_value(c);
+    if (v < 0) continue;
+    pads = 0;
+    switch (group) {
+      case 0:
+        left = static_cast<unsigned>(v);
+        group = 1;
+        break;
+      case 1:
+        out.push_back(static_cast<char>((left << 2) | (static_cast<unsigned>(v) >> 4)));
+        left = static_cast<unsigned>(v) & 0x0F;
+        group = 2;
+        break;
+      case 2:
+        out.push_back(static_cast<char>((left << 4) | (static_cast<unsigned>(v) >> 2)));
+        left = static_cast<unsigned>(v) & 0x03;
+        group = 3;
+        break;
+      default:
+        out.push_back(static_cast<char>((left << 6) | static_cast<unsigned>(v)));
+        left = 0;
+        group = 0;
+        break;
+    }
+  }
+  if (group != 0) return std::nullopt;
+  return out;
+}
+
+Json _enc_str(const Json& value, const SealingKey& key) {
+  if (!value.is_string()) return value;
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.empty()) return value;
+  std::string sealed(SEALED_PREFIX);
+  sealed += base64_encode(_xor_bytes(text, key));
+  return sealed;
+}
+
+Json _enc_str(const Json& value) {
+  return _enc_str(value, _kdf());
+}
+
+std::optional<Json> _dec_str(const Json& value, const SealingKey& key) {
+  if (!value.is_string()) return value;
+  const auto& text = value.get_ref<const std::string&>();
+  if (!std::string_view(text).starts_with(SEALED_PREFIX)) return value;
+  std::optional<std::string> raw =
+      lenient_base64_decode(std::string_view(text).substr(SEALED_PREFIX.size()));
+  if (!raw) return std::nullopt;
+  return Json(util::sanitize_utf8_dropping_invalid(_xor_bytes(*raw, key)));
+}
+
+std::optional<Json> _dec_str(const Json& value) {
+  return _dec_str(value, _kdf());
+}
+
+Json _encrypt_cfg_for_disk(const Json& cfg, const SealingKey& key) {
+  Json copy = cfg;
+  seal_walk(copy, nullptr, key);
+  if (copy.is_object()) copy["__enc__"] = true;
+  return copy;
+}
+
+Json _encrypt_cfg_for_disk(const Json& cfg) {
+  return _encrypt_cfg_for_disk(cfg, _kdf());
+}
+
+Document _encrypt_cfg_for_disk(const Document& cfg, const SealingKey& key) {
+  return Document(_encrypt_cfg_for_disk(cfg.to_json(), key));
+}
+
+Document _encrypt_cfg_for_disk(const Document& cfg) {
+  return _encrypt_cfg_for_disk(cfg, _kdf());
+}
+
+Json& _decrypt_cfg_in_memory(Json& cfg, const SealingKey& key) {
+  unseal_walk(cfg, nullptr, key);
+  return cfg;
+}
+
+Json& _decrypt_cfg_in_memory(Json& cfg) {
+  return _decrypt_cfg_in_memory(cfg, _kdf());
+}
+
+Document& _decrypt_cfg_in_memory(Document& cfg, const SealingKey& key) {
+  unseal_walk(cfg.root(), cfg.has_jobs_array() ? &cfg.jobs() : nullptr, key);
+  return cfg;
+}
+
+Document& _decrypt_cfg_in_memory(Document& cfg) {
+  return _decrypt_cfg_in_memory(cfg, _kdf());
+}
+
+}  // namespace varnock::config

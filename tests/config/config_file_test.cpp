@@ -1,0 +1,388 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/defaults.h"
+#include "config/install_settings.h"
+#include "config/json_text.h"
+#include "config/paths.h"
+#include "config/sealing.h"
+#include "config_test_support.h"
+
+namespace varnock::config {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::stat_of;
+using testing::temp_files_in;
+using testing::write_bytes;
+
+std::string sealed(const char* text) {
+  return _enc_str(Json(text)).get<std::string>();
+}
+
+// The text a save writes for a plain, normalised document.
+std::string file_text_of(const Json& plain) {
+  return dump_config_text(_encrypt_cfg_for_disk(plain));
+}
+
+// What the file holds, unsealed.
+Json read_document(const fs::path& path) {
+  auto doc = parse_config_text(read_bytes(path));
+  if (!doc) throw std::runtime_error("unreadable " + path.string());
+  return _decrypt_cfg_in_memory(*doc);
+}
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  testing::ScratchDir scratch_;
+  testing::ScopedAppData appdata_{scratch_.path()};
+  fs::path dir_ = scratch_.path() / "Varnock";
+  fs::path path_ = dir_ / "config.json";
+  fs::path bak_ = dir_ / "config.bak";
+
+  void SetUp() override { fs::create_directories(dir_); }
+};
+
+TEST_F(ConfigFile, FirstStartWritesTheDefaultDocumentSealed) {
+  fs::remove_all(dir_);
+  Document doc = load_config_from(path_);
+
+  EXPECT_EQ(doc.to_json().dump(), DEFAULT_CFG().dump());
+  const std::string expected =
+      "{\n"
+      "  \"db\": {\n"
+      "    \"host\": \"127.0.0.1\",\n"
+      "    \"port\": 3306,\n"
+      "    \"user\": \"" +
+      sealed("root") +
+      "\",\n"
+      "    \"password\": \"\",\n"
+      "    \"database\": \"" +
+      sealed("hos") +
+      "\"\n"
+      "  },\n"
+      "  \"telegram\": {\n"
+      "    \"unit\": \"\",\n"
+      "    \"bot_token\": \"\",\n"
+      "    \"chat_id\": \"\"\n"
+      "  },\n"
+      "  \"telegram_list\": [],\n"
+      "  \"jobs\": [],\n"
+      "  \"users\": [\n"
+      "    {\n"
+      "      \"username\": \"tg\",\n"
+      "      \"password\": \"" +
+      _enc_str(Json(std::string(initial_password()))).get<std::string>() +
+      "\"\n"
+      "    }\n"
+      "  ],\n"
+      "  \"__enc__\": true\n"
+      "}";
+  EXPECT_EQ(read_bytes(path_), expected);
+  EXPECT_EQ(stat_of(path_).st_mode & 07777, 0600u);
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+
+  doc.root()["users"].clear();  // the copy handed out is the caller's own
+  EXPECT_EQ(DEFAULT_CFG()["users"].size(), 1u);
+}
+
+struct DamagedFile {
+  const char* name;
+  std::string bytes;
+};
+
+TEST_F(ConfigFile, ADamagedFileBecomesTheBackupAndTheDefaultIsWritten) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+  deep += "1" + std::string(100000, '}');
+  const DamagedFile cases[] = {
+      {"broken JSON", R"({"db": {"host": )"},
+      {"empty file", ""},
+      {"byte-order mark", "\xEF\xBB\xBF{\"jobs\": []}"},
+      {"invalid UTF-8", "{\"jobs\": [{\"name\": \"\xC3\x28\"}]}"},
+      {"lone surrogate escape", R"({"users": [{"username": "\udfff"}]})"},
+      {"nested 100000 levels", deep},
+      {"huge whole number", R"({"db": {"port": 99999999999999999999999}})"},
+      {"NaN", R"({"db": {"port": NaN}})"},
+  };
+  for (const auto& c : cases) {
+    write_bytes(bak_, "an older backup");
+    write_bytes(path_, c.bytes);
+    Document doc = load_config_from(path_);
+    EXPECT_EQ(doc.to_json().dump(), DEFAULT_CFG().dump()) << c.name;
+    EXPECT_EQ(read_bytes(bak_), c.bytes) << c.name;
+    EXPECT_EQ(read_bytes(path_), file_text_of(DEFAULT_CFG())) << c.name;
+    EXPECT_TRUE(temp_files_in(dir_).empty()) << c.name;
+  }
+}
+
+TEST_F(ConfigFile, ADamagedFileThatCannotBeMovedAsideIsLeftAlone) {
+  fs::create_directories(bak_ / "occupied");  // a rename onto a non-empty folder fails
+  write_bytes(bak_ / "occupied" / "f", "x");
+  const std::string broken = R"({"jobs": [{"name": "only copy")";
+  write_bytes(path_, broken);
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(doc.to_json().dump(), DEFAULT_CFG().dump());
+  EXPECT_EQ(read_bytes(path_), broken);
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+}
+
+TEST_F(ConfigFile, ATopLevelArrayIsRepairedAndTheOriginalKept) {
+  write_bytes(path_, "[1, 2]");
+  Document doc = load_config_from(path_);
+  Json expected = Json::object();
+  _ensure_cfg_shape(expected);
+  EXPECT_EQ(doc.to_json().dump(), expected.dump());
+  EXPECT_EQ(doc.root()["users"][0]["username"], "admin");
+  EXPECT_EQ(read_bytes(path_), file_text_of(expected));
+  EXPECT_EQ(read_bytes(bak_), "[1, 2]");
+}
+
+TEST_F(ConfigFile, SectionsOfTheWrongTypeAreRepairedAndTheOriginalKept) {
+  const std::string original =
+      R"({"db": ["x"], "telegram": "t", "jobs": "a text", "users": [{"username": "u", "password": "p"}]})";
+  write_bytes(path_, original);
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(doc.root()["db"]["host"], "127.0.0.1");
+  EXPECT_EQ(doc.root()["telegram"]["bot_token"], "");
+  EXPECT_EQ(doc.root()["jobs"], "a text");
+  EXPECT_FALSE(doc.has_jobs_array());
+  EXPECT_EQ(read_bytes(bak_), original);
+  EXPECT_EQ(read_document(path_)["jobs"], "a text");
+}
+
+TEST_F(ConfigFile, ARepairThatCannotKeepTheOriginalWritesNothing) {
+  fs::create_directories(bak_ / "occupied");
+  write_bytes(bak_ / "occupied" / "f", "x");
+  write_bytes(path_, R"({"db": "x", "jobs": [{"name": "keep me"}]})");
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(doc.root()["db"]["port"], 3306);
+  ASSERT_EQ(doc.jobs().size(), 1u);
+  EXPECT_EQ(read_bytes(path_), R"({"db": "x", "jobs": [{"name": "keep me"}]})");
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+}
+
+TEST_F(ConfigFile, ANormalisationIsWrittenBackOnceAndThenNothingIsWritten) {
+  Json plain = DEFAULT_CFG();
+  plain["telegram"] = {{"unit", "U"}, {"bot_token", ""}, {"chat_id", ""}, {"chart_id", "42"}};
+  write_bytes(path_, plain.dump(2));
+  const auto before = stat_of(path_);
+
+  Document first = load_config_from(path_);
+  EXPECT_EQ(first.root()["telegram"]["chat_id"], "42");
+  EXPECT_NE(stat_of(path_).st_ino, before.st_ino);  // replaced by a rename
+  EXPECT_EQ(read_document(path_)["telegram"]["chat_id"], "42");
+  EXPECT_FALSE(fs::exists(bak_));  // nothing was given up
+
+  const auto written = stat_of(path_);
+  const std::string text = read_bytes(path_);
+  Document second = load_config_from(path_);
+  EXPECT_EQ(stat_of(path_).st_ino, written.st_ino);
+  EXPECT_EQ(read_bytes(path_), text);
+  Json expected = first.to_json();
+  expected["__enc__"] = true;
+  EXPECT_EQ(second.to_json().dump(), expected.dump());
+}
+
+TEST_F(ConfigFile, AMemberOrderDifferenceAloneIsNotWrittenBack) {
+  write_bytes(
+      path_,
+      R"({"users": [{"password": "p", "username": "u"}], "telegram_list": [{"chat_id": "1", "bot_token": "", "unit": "A"}],
+                  "jobs": [], "telegram": {"chat_id": "", "bot_token": "", "unit": ""},
+                  "db": {"database": "d", "password": "", "user": "u", "port": 1, "host": "h"}})");
+  const auto before = stat_of(path_);
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);
+  // The rebuilt unit entry has its own order in memory.
+  EXPECT_EQ(doc.root()["telegram_list"][0].begin().key(), "unit");
+}
+
+TEST_F(ConfigFile, APlainFileLoadsAndIsSealedAtTheNextSave) {
+  Json plain = DEFAULT_CFG();
+  plain["db"]["password"] = "pw";
+  write_bytes(path_, plain.dump(2));
+  const auto before = stat_of(path_);
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(doc.to_json().dump(), plain.dump());
+  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);  // nothing to normalise: not written
+
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  const std::string text = read_bytes(path_);
+  EXPECT_EQ(text, file_text_of(plain));
+  EXPECT_EQ(text.find("\"pw\""), std::string::npos);
+}
+
+TEST_F(ConfigFile, AFileOfAnEarlierInstallationLoadsAndKeepsEverything) {
+  Json plain = Json::parse(R"({
+    "x": {"note": "kept"},
+    "db": {"host": "10.0.0.5", "port": 3306, "user": "rep", "password": "ผ่าน", "database": "hos", "charset": "tis620"},
+    "telegram": {"unit": "ER", "bot_token": "1:A", "chat_id": "-1"},
+    "jobs": [{"name": "รายงาน", "bot_token": "2:B", "sql": "SELECT 1", "color": "red"}],
+    "users": [{"username": "tg", "password": "p", "role": "admin"}],
+    "telegram_list": [{"unit": "ER", "bot_token": "3:C", "chat_id": "-2"}]})");
+  std::string text = file_text_of(plain);
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  write_bytes(path_, crlf);
+  const auto before = stat_of(path_);
+
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);
+  Json expected = plain;
+  expected["__enc__"] = true;  // stays like any member the program does not name
+  EXPECT_EQ(doc.to_json().dump(), expected.dump());
+
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  EXPECT_EQ(read_bytes(path_), text);
+}
+
+TEST_F(ConfigFile, ABrokenSealedValueStaysSealedThroughSaveAndLoad) {
+  Json plain = DEFAULT_CFG();
+  Json file = _encrypt_cfg_for_disk(plain);
+  file["db"]["password"] = "enc$yBd5y";
+  write_bytes(path_, dump_config_text(file));
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(doc.root()["db"]["user"], "root");
+  EXPECT_EQ(doc.root()["db"]["password"], "enc$yBd5y");
+  EXPECT_EQ(doc.root()["db"]["database"], file["db"]["database"]);  // after it: still sealed
+  EXPECT_EQ(doc.root()["users"][0]["password"], file["users"][0]["password"]);
+
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  Document again = load_config_from(path_);
+  EXPECT_EQ(again.root()["db"]["password"], "enc$yBd5y");
+  EXPECT_EQ(again.root()["db"]["database"], file["db"]["database"]);
+}
+
+TEST_F(ConfigFile, AbsentSecretsLoadAsEmptyText) {
+  write_bytes(path_,
+              R"({"db": {"host": "h"}, "jobs": [{"name": "n"}], "users": [{"username": "u"}]})");
+  Document doc = load_config_from(path_);
+  EXPECT_EQ(doc.root()["db"]["user"], "");
+  EXPECT_EQ(doc.root()["db"]["database"], "");
+  EXPECT_EQ((*doc.jobs()[0])["bot_token"], "");
+  EXPECT_EQ(doc.root()["users"][0]["password"], "");
+}
+
+TEST_F(ConfigFile, SavingWritesTheFormatWithMode0600AndNoTemporaryFile) {
+  Document doc = testing::sample_document(3, 2);
+  doc.root()["x"] = 1;
+  fs::remove_all(dir_);  // the folder is created by the save
+  const SaveResult result = _safe_write_json(path_, doc);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.message, "");
+  EXPECT_EQ(read_bytes(path_), file_text_of(doc.to_json()));
+  EXPECT_EQ(stat_of(path_).st_mode & 07777, 0600u);
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+
+  Document back = load_config_from(path_);
+  Json expected = doc.to_json();
+  expected["__enc__"] = true;
+  EXPECT_EQ(back.to_json().dump(), expected.dump());
+}
+
+TEST_F(ConfigFile, SavingKeepsTheRecordsAndNormalisesTheCallersDocument) {
+  Document doc = testing::sample_document(2, 1);
+  doc.root()["users"] = Json::array();
+  doc.root()["telegram_list"] = Json::array({{{"unit", "A"}, {"note", 1}}});
+  const JobRecord first = doc.jobs()[0];
+  (*first).erase("bot_token");
+
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  EXPECT_EQ(doc.jobs()[0], first);
+  EXPECT_FALSE(first->contains("bot_token"));  // the caller's records stay plain and unsealed
+  EXPECT_EQ(doc.root()["users"], Json::array({fallback_account()}));
+  EXPECT_EQ(doc.root()["telegram_list"].dump(), R"([{"unit":"A","bot_token":"","chat_id":""}])");
+  const Json file = read_document(path_);
+  EXPECT_EQ(file["users"][0]["username"], "admin");
+  EXPECT_EQ(file["jobs"][0]["bot_token"], "");
+}
+
+TEST_F(ConfigFile, AFailedSaveStillNormalisesAndLeavesNoTemporaryFile) {
+  fs::create_directories(path_ / "occupied");  // config.json is a non-empty folder
+  Document doc(Json::object());
+  const SaveResult result = _safe_write_json(path_, doc);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.message.starts_with("บันทึกล้มเหลว: ")) << result.message;
+  EXPECT_NE(result.message.find(path_.string()), std::string::npos) << result.message;
+  EXPECT_EQ(doc.root()["db"]["host"], "127.0.0.1");
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+  EXPECT_FALSE(fs::exists(fallback_config_path()));
+}
+
+TEST_F(ConfigFile, TextThatIsNotUnicodeIsNotWrittenAndSecretsNeverPlain) {
+  Document doc = testing::sample_document(1, 1);
+  doc.root()["telegram"]["bot_token"] = "\xff\xfe secret";
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);  // sealed members turn into Base64
+  EXPECT_EQ(read_bytes(path_).find("secret"), std::string::npos);
+
+  const std::string before = read_bytes(path_);
+  doc.root()["telegram"]["unit"] = "\xff";
+  const SaveResult result = _safe_write_json(path_, doc);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.message.starts_with("บันทึกล้มเหลว: ")) << result.message;
+  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+}
+
+TEST_F(ConfigFile, ADocumentNestedTooDeeplyIsNotWritten) {
+  Document doc = testing::sample_document(1, 1);
+  Json deep = 1;
+  for (std::size_t i = 0; i < 100000; ++i) deep = Json::array({std::move(deep)});
+  doc.jobs()[0] = make_record(std::move(deep));
+  const SaveResult result = _safe_write_json(path_, doc);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.message.starts_with("บันทึกล้มเหลว: ")) << result.message;
+}
+
+TEST_F(ConfigFile, TheApplicationFolderAndConfigPathComeFromAppData) {
+  // CONFIG_PATH is fixed at its first call, so the process-wide calls run in a child of their own.
+  fs::remove_all(dir_);
+  const auto out = testing::run_in_child([&](int fd) {
+    std::string report;
+    report += CONFIG_PATH() == path_ ? "path " : "PATH=" + CONFIG_PATH().string() + " ";
+    report += fs::is_directory(dir_) ? "dir " : "NODIR ";
+    Document doc = load_config();
+    report += fs::exists(path_) ? "written " : "NOTWRITTEN ";
+    doc.root()["x"] = "y";
+    report += save_config(doc).ok ? "saved " : "NOTSAVED ";
+    setenv("APPDATA", "/nonexistent-elsewhere", 1);
+    report += CONFIG_PATH() == path_ ? "fixed" : "MOVED";
+    if (write(fd, report.data(), report.size()) < 0) _exit(1);
+  });
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, "path dir written saved fixed");
+  EXPECT_EQ(read_document(path_)["x"], "y");
+}
+
+TEST(ConfigPaths, AppDataOrTheHomeFolder) {
+  testing::ScratchDir scratch;
+  {
+    testing::ScopedAppData appdata(scratch.path());
+    EXPECT_EQ(_appdata_dir(), scratch.path());
+    EXPECT_EQ(get_config_path(), scratch.path() / "Varnock" / "config.json");
+    EXPECT_TRUE(fs::is_directory(scratch.path() / "Varnock"));
+    EXPECT_EQ(fallback_config_path(), scratch.path() / "Varnock" / "data" / "config.json");
+  }
+  {
+    testing::ScopedAppData empty("");
+    const fs::path home = _appdata_dir();
+    EXPECT_TRUE(home.is_absolute()) << home;
+    EXPECT_NE(home, fs::path(""));
+  }
+  {
+    // A folder that cannot be created is still named.
+    testing::ScopedAppData blocked(scratch.path() / "file");
+    testing::write_bytes(scratch.path() / "file", "x");
+    EXPECT_EQ(get_config_dir(), scratch.path() / "file" / "Varnock");
+  }
+}
+
+}  // namespace
+}  // namespace varnock::config
