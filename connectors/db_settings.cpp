@@ -67,6 +67,8 @@ DbSettings read_db_settings(const nlohmann::ordered_json& db_cfg) {
   settings.host = text_member(db_cfg, "host");
   settings.port = read_port(db_cfg);
   settings.user = text_member(db_cfg, "user");
+  // The client would log in as the operating system's user instead.
+  if (settings.user.empty()) settings_error("The database user is empty.");
   settings.password = text_member(db_cfg, "password");
   settings.database = text_member(db_cfg, "database");
   return settings;

@@ -16,8 +16,9 @@ struct DbSettings {
 };
 
 // Reads "host", "port", "user", "password" and "database", all required. The port is a number
-// (cut to its whole part) or a text holding a whole number, from 1 to 65535. Throws DbError with
-// code 0 for anything else, before any connection is attempted.
+// (cut to its whole part) or a text holding a whole number, from 1 to 65535; the user is not
+// empty. Throws DbError with code 0 for anything else, before any connection is attempted. An
+// empty host means "localhost" (over TCP), an empty database selects none.
 DbSettings read_db_settings(const nlohmann::ordered_json& db_cfg);
 
 }  // namespace varnock::connectors

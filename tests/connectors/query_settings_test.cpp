@@ -81,6 +81,9 @@ TEST(DbSettings, EveryMemberIsRequiredAndTextStaysUnchanged) {
     EXPECT_THROW(read_db_settings(wrong_type), DbError) << name;
   }
   EXPECT_THROW(read_db_settings(Json::array()), DbError);
+  Json no_user = db;
+  no_user["user"] = "";  // the client would log in as the operating system's user
+  EXPECT_THROW(read_db_settings(no_user), DbError);
 }
 
 TEST(ColumnNames, DuplicatesGetTheFirstFreeNumber) {
