@@ -15,10 +15,10 @@ std::optional<std::string> _render_message(std::string_view tmpl, const Rows& ro
 
 // The plain text form of a value, as in a MySQL client: decimals as the server's digits, doubles
 // in the shortest text that reads back the same, dates "YYYY-MM-DD", date-times "YYYY-MM-DD
-// HH:MM:SS" with ".ffffff" only when the microseconds are not zero, times "[-]H:MM:SS[.ffffff]",
-// bytes that are valid UTF-8 without control characters (tab, LF and CR allowed) as that text and
-// other bytes as "0x" and upper-case hex digits (like a MySQL client's binary-as-hex), NULL as
-// "NULL".
+// HH:MM:SS" with ".ffffff" only when the microseconds are not zero, times "[-]HH:MM:SS[.ffffff]"
+// (two hour digits at least, as the server writes them: "08:30:00", "-838:59:59"), bytes that are
+// valid UTF-8 without control characters (tab, LF and CR allowed) as that text and other bytes as
+// "0x" and upper-case hex digits (like a MySQL client's binary-as-hex), NULL as "NULL".
 std::string value_text(const Value& value);
 
 // The quoted form used by the row dump and the "!r" conversion: text in quotes with escapes,

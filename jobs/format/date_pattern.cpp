@@ -1,0 +1,328 @@
+#include "jobs/format/date_pattern.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "jobs/format/limits.h"
+
+namespace varnock::jobs::format {
+namespace {
+
+constexpr std::array<std::string_view, 7> DAY_ABBR = {"Sun", "Mon", "Tue", "Wed",
+                                                      "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 7> DAY_NAME = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 12> MONTH_ABBR = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> MONTH_NAME = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+// Conversions that accept the "E" and the "O" modifier (the C library rejects the others).
+constexpr std::string_view E_MODIFIABLE = "cnprtuxyzCPRTXYZ%";
+constexpr std::string_view O_MODIFIABLE = "bdeghjklmnprtuwyzBCGHIMPRSTUVWZ%";
+
+bool is_leap(std::int64_t y) {
+  return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
+
+int days_in_month(int year, int month) {
+  static constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
+}
+
+// Days since 1970-01-01 (proleptic Gregorian).
+std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int iso_week_days(int yday, int wday) {
+  constexpr int big_enough_multiple_of_7 = (366 / 7 + 2) * 7;
+  return yday - (yday - wday + 4 + big_enough_multiple_of_7) % 7 + 4 - 1;
+}
+
+char to_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+char to_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+struct Fields {
+  const CalendarTime& t;
+  int wday;  // 0 = Sunday
+  int yday;  // 0-based
+};
+
+class PatternWriter {
+ public:
+  PatternWriter(std::string& out, const Fields& f) : out_(out), f_(f) {}
+
+  bool write(std::string_view pattern) {
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+      if (out_.size() > MAX_LINE_BYTES) return false;
+      if (pattern[i] != '%') {
+        out_ += pattern[i++];
+        continue;
+      }
+      if (!conversion(pattern, i)) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Flags {
+    char pad = 0;
+    bool upcase = false;
+    bool change_case = false;
+    long width = -1;
+    char modifier = 0;
+  };
+
+  // One conversion starting at the "%" at `i`; advances `i` past it.
+  bool conversion(std::string_view pattern, std::size_t& i) {
+    const std::size_t start = i++;
+    Flags fl;
+    for (; i < pattern.size(); ++i) {
+      const char c = pattern[i];
+      if (c == '_' || c == '-' || c == '0') {
+        fl.pad = c;
+      } else if (c == '^') {
+        fl.upcase = true;
+      } else if (c == '#') {
+        fl.change_case = true;
+      } else {
+        break;
+      }
+    }
+    if (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
+      fl.width = 0;
+      while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
+        fl.width = fl.width * 10 + (pattern[i++] - '0');
+        if (fl.width > static_cast<long>(MAX_FIELD_WIDTH)) return false;
+      }
+    }
+    if (i < pattern.size() && (pattern[i] == 'E' || pattern[i] == 'O')) fl.modifier = pattern[i++];
+    if (i >= pattern.size()) {
+      // A "%" sequence cut off by the end of the pattern stands as it is.
+      bad(pattern.substr(start), fl);
+      return true;
+    }
+    const char conv = pattern[i++];
+    const std::string_view whole = pattern.substr(start, i - start);
+    if ((fl.modifier == 'E' && E_MODIFIABLE.find(conv) == std::string_view::npos) ||
+        (fl.modifier == 'O' && O_MODIFIABLE.find(conv) == std::string_view::npos)) {
+      // The C library applies "#" to a month name before it rejects the modifier.
+      if ((conv == 'b' || conv == 'h') && fl.change_case) fl.upcase = true;
+      bad(whole, fl);
+      return true;
+    }
+    const CalendarTime& t = f_.t;
+    const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+    switch (conv) {
+      case 'a':
+        return name(DAY_ABBR[static_cast<std::size_t>(f_.wday)], fl);
+      case 'A':
+        return name(DAY_NAME[static_cast<std::size_t>(f_.wday)], fl);
+      case 'b':
+      case 'h':
+        return name(MONTH_ABBR[static_cast<std::size_t>(t.month - 1)], fl);
+      case 'B':
+        return name(MONTH_NAME[static_cast<std::size_t>(t.month - 1)], fl);
+      case 'c':
+        return sub("%a %b %e %H:%M:%S %Y", fl);
+      case 'C':
+        return number(1, t.year / 100, fl);
+      case 'd':
+        return number(2, t.day, fl);
+      case 'D':
+      case 'x':
+        return sub("%m/%d/%y", fl);
+      case 'e':
+        return space_number(2, t.day, fl);
+      case 'F':
+        return sub("%Y-%m-%d", fl);
+      case 'g':
+      case 'G':
+      case 'V':
+        return iso(conv, fl);
+      case 'H':
+        return number(2, t.hour, fl);
+      case 'I':
+        return number(2, hour12, fl);
+      case 'j':
+        return number(3, f_.yday + 1, fl);
+      case 'k':
+        return space_number(2, t.hour, fl);
+      case 'l':
+        return space_number(2, hour12, fl);
+      case 'm':
+        return number(2, t.month, fl);
+      case 'M':
+        return number(2, t.minute, fl);
+      case 'n':
+        add("\n", fl, false, false);
+        return true;
+      case 'p':
+      case 'P': {
+        const bool lower = conv == 'P' || fl.change_case;
+        add(t.hour < 12 ? "AM" : "PM", fl, lower ? false : fl.upcase, lower);
+        return true;
+      }
+      case 'r':
+        return sub("%I:%M:%S %p", fl);
+      case 'R':
+        return sub("%H:%M", fl);
+      case 'S':
+        return number(2, t.second, fl);
+      case 't':
+        add("\t", fl, false, false);
+        return true;
+      case 'T':
+      case 'X':
+        return sub("%H:%M:%S", fl);
+      case 'u':
+        return number(1, (f_.wday + 6) % 7 + 1, fl);
+      case 'U':
+        return number(2, (f_.yday - f_.wday + 7) / 7, fl);
+      case 'w':
+        return number(1, f_.wday, fl);
+      case 'W':
+        return number(2, (f_.yday - (f_.wday + 6) % 7 + 7) / 7, fl);
+      case 'y':
+        return number(2, t.year % 100, fl);
+      case 'Y':
+        return number(1, t.year, fl);
+      case 'z':
+        return true;  // no zone: nothing at all
+      case 'Z':
+        add("", fl, false, false);  // an empty zone name, still padded
+        return true;
+      case '%':
+        add("%", fl, false, false);
+        return true;
+      default:
+        break;
+    }
+    bad(whole, fl);
+    return true;
+  }
+
+  // Writes `text` padded to the width (zeros with the "0" flag, else blanks).
+  void add(std::string_view text, const Flags& fl, bool upper, bool lower) {
+    const long delta = fl.width - static_cast<long>(text.size());
+    if (delta > 0) out_.append(static_cast<std::size_t>(delta), fl.pad == '0' ? '0' : ' ');
+    for (char c : text) out_ += lower ? to_lower(c) : (upper ? to_upper(c) : c);
+  }
+
+  void bad(std::string_view whole, const Flags& fl) { add(whole, fl, fl.upcase, false); }
+
+  bool name(std::string_view text, const Flags& fl) {
+    add(text, fl, fl.upcase || fl.change_case, false);
+    return true;
+  }
+
+  bool sub(std::string_view pattern, const Flags& fl) {
+    std::string inner;
+    PatternWriter nested(inner, f_);
+    if (!nested.write(pattern)) return false;
+    add(inner, fl, fl.upcase, false);
+    return true;
+  }
+
+  bool space_number(long digits, int value, Flags fl) {
+    if (fl.pad == 0) fl.pad = '_';
+    return number(digits, value, fl);
+  }
+
+  // A number of at least `digits` digits (or the width), padded as the flags say.
+  bool number(long digits, int value, Flags fl) {
+    const std::string text = std::to_string(value);
+    if (fl.width > digits) digits = fl.width;
+    if (fl.pad != '-') {
+      const long padding = digits - static_cast<long>(text.size());
+      if (padding > 0) {
+        if (fl.pad == '_') {
+          out_.append(static_cast<std::size_t>(padding), ' ');
+          fl.width = fl.width > padding ? fl.width - padding : 0;
+        } else {
+          out_.append(static_cast<std::size_t>(padding), '0');
+          fl.width = 0;
+        }
+      }
+    }
+    add(text, fl, false, false);
+    return true;
+  }
+
+  bool iso(char conv, const Flags& fl) {
+    int year = f_.t.year;
+    int days = iso_week_days(f_.yday, f_.wday);
+    if (days < 0) {
+      --year;
+      days = iso_week_days(f_.yday + (365 + (is_leap(year) ? 1 : 0)), f_.wday);
+    } else {
+      const int d = iso_week_days(f_.yday - (365 + (is_leap(year) ? 1 : 0)), f_.wday);
+      if (d >= 0) {
+        ++year;
+        days = d;
+      }
+    }
+    if (conv == 'g') return number(2, (year % 100 + 100) % 100, fl);
+    if (conv == 'G') return number(1, year, fl);
+    return number(2, days / 7 + 1, fl);
+  }
+
+  std::string& out_;
+  const Fields& f_;
+};
+
+}  // namespace
+
+bool is_valid_calendar_time(const CalendarTime& t) {
+  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour < 24 && t.minute >= 0 &&
+         t.minute < 60 && t.second >= 0 && t.second < 60 && t.microsecond >= 0 &&
+         t.microsecond < 1000000;
+}
+
+// Python hands the pattern to the C library after replacing each "%f" by the microseconds and
+// each "%z" and "%Z" by nothing, reading "%" and the one character after it as a pair.
+std::string replace_python_codes(std::string_view pattern, int microsecond) {
+  std::string prepared;
+  prepared.reserve(pattern.size());
+  for (std::size_t i = 0; i < pattern.size();) {
+    if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+      prepared += pattern[i++];
+      continue;
+    }
+    const char c = pattern[i + 1];
+    i += 2;
+    if (c == 'f') {
+      const std::string digits = std::to_string(microsecond);
+      prepared.append(6 - std::min<std::size_t>(6, digits.size()), '0');
+      prepared += digits;
+    } else if (c != 'z' && c != 'Z') {
+      prepared += '%';
+      prepared += c;
+    }
+  }
+  return prepared;
+}
+
+bool format_date_pattern(std::string& out, std::string_view pattern, const CalendarTime& t) {
+  const std::int64_t days = days_from_civil(t.year, t.month, t.day);
+  const Fields fields{t, static_cast<int>(((days % 7) + 11) % 7),
+                      static_cast<int>(days - days_from_civil(t.year, 1, 1))};
+  PatternWriter writer(out, fields);
+  return writer.write(replace_python_codes(pattern, t.microsecond)) && out.size() <= MAX_LINE_BYTES;
+}
+
+}  // namespace varnock::jobs::format

@@ -1,0 +1,31 @@
+// Date patterns for dates and date-times: the strftime notation with the conversions and flags
+// of the C library of a Linux system in the C locale ("%d/%m/%Y", "%-d %b %Y", "%A", "%10Y",
+// "%^a"), plus "%f" for the microseconds. A naive time has no zone, so "%z" and "%Z" write
+// nothing. Anything that is no conversion, "%s" (seconds since the epoch in the machine's own
+// zone) included, is copied as it stands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnock::jobs::format {
+
+struct CalendarTime {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int microsecond = 0;
+};
+
+// True for a date of the proleptic Gregorian calendar between years 1 and 9999 with a valid time
+// of day.
+bool is_valid_calendar_time(const CalendarTime& t);
+
+// Appends the pattern filled from `t` (which must be valid). False when a width in the pattern
+// exceeds MAX_FIELD_WIDTH or the result would exceed MAX_LINE_BYTES.
+bool format_date_pattern(std::string& out, std::string_view pattern, const CalendarTime& t);
+
+}  // namespace varnock::jobs::format

@@ -1,0 +1,134 @@
+#include "jobs/format/number_layout.h"
+
+#include <algorithm>
+
+#include "util/utf8.h"
+
+namespace varnock::jobs::format {
+namespace {
+
+char to_upper_ascii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Python's thousands grouping, right to left: groups of `size` digits; while the minimum width
+// is not reached, leading zeros are added (as whole groups, with separators), and a group never
+// starts with a separator.
+std::string group_digits(std::string_view digits, std::ptrdiff_t min_width,
+                         const Grouping& grouping) {
+  min_width = std::max<std::ptrdiff_t>(0, min_width);
+  std::string reversed;
+  auto remaining = static_cast<std::ptrdiff_t>(digits.size());
+  auto take = [&](std::ptrdiff_t len, bool separator) {
+    const std::ptrdiff_t zeros = std::max<std::ptrdiff_t>(0, len - remaining);
+    const std::ptrdiff_t chars = std::max<std::ptrdiff_t>(0, std::min(remaining, len));
+    if (separator) reversed += grouping.separator;
+    for (std::ptrdiff_t i = 0; i < chars; ++i) {
+      reversed += digits[static_cast<std::size_t>(remaining - 1 - i)];
+    }
+    reversed.append(static_cast<std::size_t>(zeros), '0');
+    remaining -= chars;
+  };
+  if (grouping.separator != 0) {
+    const auto size = static_cast<std::ptrdiff_t>(grouping.size);
+    bool separator = false;
+    while (true) {
+      const std::ptrdiff_t len =
+          std::min(size, std::max<std::ptrdiff_t>({remaining, min_width, 1}));
+      take(len, separator);
+      separator = true;
+      min_width -= len;
+      if (remaining <= 0 && min_width <= 0) break;
+      min_width -= 1;
+    }
+  } else {
+    take(std::max<std::ptrdiff_t>({remaining, min_width, 1}), false);
+  }
+  return {reversed.rbegin(), reversed.rend()};
+}
+
+}  // namespace
+
+Grouping grouping_for(const FormatSpec& spec) {
+  Grouping grouping;
+  grouping.separator = spec.grouping;
+  const bool power_of_two_base =
+      spec.type == U'b' || spec.type == U'o' || spec.type == U'x' || spec.type == U'X';
+  grouping.size = spec.grouping == '_' && power_of_two_base ? 4 : 3;
+  return grouping;
+}
+
+void append_fill(std::string& out, char32_t fill, std::size_t count) {
+  if (fill < 0x80) {
+    out.append(count, static_cast<char>(fill));
+    return;
+  }
+  std::string one;
+  util::append_utf8(one, fill);
+  for (std::size_t i = 0; i < count; ++i) out += one;
+}
+
+void write_number(std::string& out, const NumberParts& parts, const FormatSpec& spec,
+                  const Layout& layout, const Grouping& grouping, bool upper) {
+  char sign = 0;
+  if (parts.negative) {
+    sign = '-';
+  } else if (spec.sign == '+' || spec.sign == ' ') {
+    sign = spec.sign;
+  }
+  const std::ptrdiff_t width = spec.width ? static_cast<std::ptrdiff_t>(*spec.width) : -1;
+  const std::ptrdiff_t non_digits =
+      (sign != 0 ? 1 : 0) + static_cast<std::ptrdiff_t>(parts.prefix.size()) +
+      (parts.has_decimal ? 1 : 0) +
+      static_cast<std::ptrdiff_t>(util::count_code_points(parts.remainder));
+  const std::ptrdiff_t min_width =
+      layout.fill == U'0' && layout.align == '=' ? width - non_digits : 0;
+  std::string grouped;
+  if (!parts.digits.empty()) grouped = group_digits(parts.digits, min_width, grouping);
+  const std::ptrdiff_t padding = width - (non_digits + static_cast<std::ptrdiff_t>(grouped.size()));
+  std::size_t left = 0, inner = 0, right = 0;
+  if (padding > 0) {
+    const auto n = static_cast<std::size_t>(padding);
+    switch (layout.align) {
+      case '<':
+        right = n;
+        break;
+      case '^':
+        left = n / 2;
+        right = n - left;
+        break;
+      case '=':
+        inner = n;
+        break;
+      default:
+        left = n;
+        break;
+    }
+  }
+  append_fill(out, layout.fill, left);
+  if (sign != 0) out += sign;
+  for (char c : parts.prefix) out += upper ? to_upper_ascii(c) : c;
+  append_fill(out, layout.fill, inner);
+  if (upper) std::transform(grouped.begin(), grouped.end(), grouped.begin(), to_upper_ascii);
+  out += grouped;
+  if (parts.has_decimal) out += '.';
+  out += parts.remainder;
+  append_fill(out, layout.fill, right);
+}
+
+void write_padded(std::string& out, std::string_view text, std::size_t length,
+                  std::optional<std::size_t> width, const Layout& layout) {
+  const std::size_t total = width && *width > length ? *width : length;
+  const std::size_t padding = total - length;
+  std::size_t left = 0;
+  if (layout.align == '>') {
+    left = padding;
+  } else if (layout.align == '^') {
+    left = padding / 2;
+  }
+  append_fill(out, layout.fill, left);
+  out += text;
+  append_fill(out, layout.fill, padding - left);
+}
+
+}  // namespace varnock::jobs::format

@@ -1,0 +1,41 @@
+// Laying out a number that has been turned into digits: sign, base prefix, padding between sign
+// and digits, grouping (which also zero-fills to the width when the fill is "0" with "="
+// alignment), decimal point and the rest, then padding to the width. Mirrors Python's rules.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "jobs/format/format_spec.h"
+
+namespace varnock::jobs::format {
+
+struct NumberParts {
+  bool negative = false;
+  std::string_view prefix;     // "0x", "0b", "0o" (alternate form), written as given
+  std::string_view digits;     // ASCII, grouped
+  bool has_decimal = false;    // a "." between digits and remainder
+  std::string_view remainder;  // fraction, exponent, "%", or the character of type "c"
+};
+
+struct Grouping {
+  char separator = 0;  // 0: none
+  std::size_t size = 3;
+};
+Grouping grouping_for(const FormatSpec& spec);
+
+// Appends the laid-out number to `out`. `upper` turns prefix and digits to upper case (type "X").
+void write_number(std::string& out, const NumberParts& parts, const FormatSpec& spec,
+                  const Layout& layout, const Grouping& grouping, bool upper);
+
+// Appends `fill` `count` times.
+void append_fill(std::string& out, char32_t fill, std::size_t count);
+
+// Pads an already formatted text of `length` code points to the width with the layout's
+// alignment ("=" counts as left). Writes the left padding, the text and the right padding.
+void write_padded(std::string& out, std::string_view text, std::size_t length,
+                  std::optional<std::size_t> width, const Layout& layout);
+
+}  // namespace varnock::jobs::format

@@ -1,2 +1,0 @@
-// Replaced by the first real source of the jobs library.
-namespace varnock::jobs {}
