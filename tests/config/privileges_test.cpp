@@ -62,9 +62,9 @@ class RefusedAccess : public ::testing::Test {
 };
 
 TEST_F(RefusedAccess, AFolderThatRefusesTheTemporaryFileFallsBack) {
-  fs::permissions(dir_, fs::perms(0755));  // owned by root: nobody may not create files in it
   fs::create_directories(alt_.parent_path());
   chown_to_unprivileged(alt_.parent_path());
+  fs::permissions(dir_, fs::perms(0555));  // no cfg_ file can be created in it
   Document doc = testing::sample_document(2, 2);
 
   const SaveResult result = save_unprivileged(doc);
@@ -78,7 +78,9 @@ TEST_F(RefusedAccess, AFolderThatRefusesTheTemporaryFileFallsBack) {
 }
 
 TEST_F(RefusedAccess, ARefusedReplacementRemovesTheTemporaryFileAndFallsBack) {
-  // In a sticky folder anyone may create files, but only a file's owner may replace it.
+  // In a sticky folder anyone may create files, but only the owner of a file (or of the folder)
+  // may replace it: root owns both here, and the child saves as nobody.
+  if (geteuid() != 0) GTEST_SKIP() << "a refused replacement needs a runner that is root";
   fs::permissions(dir_, fs::perms(01777));
   const SaveResult result = save_unprivileged(testing::sample_document(1, 1));
   EXPECT_FALSE(result.ok);
@@ -90,7 +92,7 @@ TEST_F(RefusedAccess, ARefusedReplacementRemovesTheTemporaryFileAndFallsBack) {
 }
 
 TEST_F(RefusedAccess, AFallbackThatIsRefusedTooIsReported) {
-  fs::permissions(dir_, fs::perms(0755));  // neither cfg_ files nor the data folder can be made
+  fs::permissions(dir_, fs::perms(0555));  // neither cfg_ files nor the data folder can be made
   const SaveResult result = save_unprivileged(testing::sample_document(1, 1));
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.message.starts_with("บันทึกไม่สำเร็จ: ")) << result.message;
@@ -101,9 +103,9 @@ TEST_F(RefusedAccess, AFallbackThatIsRefusedTooIsReported) {
 }
 
 TEST_F(RefusedAccess, AnUnreadableDamagedFileThatCannotBeMovedIsLeftAlone) {
-  fs::permissions(dir_, fs::perms(0755));
   write_bytes(path_, "{broken");
   fs::permissions(path_, fs::perms(0644));
+  fs::permissions(dir_, fs::perms(0555));
   const auto out = testing::run_unprivileged([&] {
     Document doc = load_config_from(path_);
     return doc.root()["users"][0]["username"].get<std::string>();
