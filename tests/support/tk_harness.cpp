@@ -8,6 +8,13 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig (through Xft, when Tk opens fonts) keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace varnock::test {
 
 MessageBoxRecorder::MessageBoxRecorder(ui::tk::Interp& interp) {

@@ -146,7 +146,11 @@ void Dispatcher::call_and_wait(const std::shared_ptr<Reply>& reply, std::functio
     if (state->closed) throw DispatcherClosed();
     throw DispatchTimeout(timeout);
   }
-  if (reply->error) std::rethrow_exception(reply->error);
+  // The caller takes the only reference to the exception, so it is not released later on the UI
+  // thread while the caller still handles it.
+  const std::exception_ptr error = std::exchange(reply->error, nullptr);
+  lock.unlock();
+  if (error) std::rethrow_exception(error);
 }
 
 void Dispatcher::shutdown() const {

@@ -61,6 +61,7 @@ class Interp {
   }
   template <class... A>
   Obj call_obj(const A&... words) {
+    check_thread();  // before any Tcl object is made on the wrong thread
     const std::array<Obj, sizeof...(A)> objs{to_tcl(words)...};
     return eval_objv(objs);
   }

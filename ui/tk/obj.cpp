@@ -83,11 +83,11 @@ Obj to_tcl(std::string_view utf8) {
   return Obj(Tcl_NewStringObj(text.data(), tcl_size(text.size())));
 }
 
-Obj to_tcl(double value) {
+Obj to_tcl_double(double value) {
   return Obj(Tcl_NewDoubleObj(value));
 }
 
-Obj to_tcl(bool value) {
+Obj to_tcl_bool(bool value) {
   return Obj(Tcl_NewBooleanObj(value ? 1 : 0));
 }
 

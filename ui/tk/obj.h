@@ -13,9 +13,11 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,10 +64,27 @@ inline Obj to_tcl(const char* utf8) {
 inline Obj to_tcl(const std::string& utf8) {
   return to_tcl(std::string_view(utf8));
 }
-Obj to_tcl(double value);
-Obj to_tcl(bool value);
+Obj to_tcl_double(double value);
+Obj to_tcl_bool(bool value);
+// Numbers and flags by their exact kind: a stray pointer must not turn into a flag, nor a char
+// into a number, silently.
+template <std::same_as<bool> B>
+Obj to_tcl(B value) {
+  return to_tcl_bool(value);
+}
+template <std::floating_point T>
+Obj to_tcl(T value) {
+  return to_tcl_double(static_cast<double>(value));
+}
 template <std::integral T>
 requires(!std::same_as<T, bool> && !std::same_as<T, char>) Obj to_tcl(T value) {
+  if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(Tcl_WideInt)) {
+    // Beyond Tcl's wide integers: the decimal text, which Tcl reads as a big number.
+    if (value > static_cast<T>(std::numeric_limits<Tcl_WideInt>::max())) {
+      const std::string digits = std::to_string(value);
+      return Obj(Tcl_NewStringObj(digits.data(), static_cast<int>(digits.size())));
+    }
+  }
   return Obj(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(value)));
 }
 inline Obj to_tcl(const Obj& obj) {

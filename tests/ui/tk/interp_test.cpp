@@ -52,6 +52,16 @@ TEST_F(InterpTest, TclErrorsCarryTheInterpretersMessage) {
   EXPECT_EQ(in.eval("string toupper {x📊 ที่}"), "X📊 ที่");
 }
 
+TEST_F(InterpTest, NumbersFlagsAndListsGoAsSingleWords) {
+  in.call("ttk::button", ".b", "-width", 5.5);  // accepted by ttk as given, not rounded
+  EXPECT_EQ(in.call(".b", "cget", "-width"), "5.5");
+  EXPECT_EQ(in.call("list", -3, 18446744073709551615ull, true, false),
+            "-3 18446744073709551615 1 0");
+  EXPECT_EQ(in.call("llength", std::vector<std::string>{"a b", "{", "📊"}), "3");
+  EXPECT_EQ(in.call_list("lindex", make_list(make_list("x y", 1), "z"), 0),
+            (std::vector<std::string>{"x y", "1"}));
+}
+
 TEST_F(InterpTest, CallbacksGetTheirArgumentsAndGiveTheirResult) {
   std::vector<std::string> seen;
   const std::string name = in.command([&](const Args& args) {

@@ -14,6 +14,15 @@ namespace {
 
 using test::TkHarness;
 
+// Every word goes to Tcl as itself; a pointer is no word at all.
+template <class T>
+concept Word = requires(const T& value) {
+  to_tcl(value);
+};
+static_assert(Word<const char*> && Word<std::string> && Word<bool> && Word<long long> &&
+              Word<double>);
+static_assert(!Word<Tcl_Obj*> && !Word<const std::string*> && !Word<char>);
+
 class TextBoundary : public ::testing::Test {
  protected:
   TkHarness tk;
