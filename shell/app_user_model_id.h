@@ -1,0 +1,10 @@
+// The identity the program gives itself in the Windows shell (taskbar grouping, its icon).
+#pragma once
+
+namespace varnock::shell {
+
+// Sets the process's explicit application user model identifier to the installation's
+// application identifier. Cosmetic: every failure is ignored, and other systems skip it.
+void set_app_user_model_id();
+
+}  // namespace varnock::shell

@@ -1,0 +1,38 @@
+// The program's resources folder (it holds "assets/") and the logo folder in the application
+// folder.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace varnock::shell {
+
+// The icon assets, in the order they are copied.
+inline constexpr std::array<const char*, 3> ASSET_FILES = {"app.ico", "app-32.png", "app-256.png"};
+
+// The first folder holding "assets/": the executable's own folder (a packaged program, or a build
+// tree whose assets were copied beside it), then "../share/varnock" from it (an installed tree),
+// then `fallback` (the source folder compiled into a development build). When none holds it, the
+// executable's folder, so every asset reads as missing.
+std::filesystem::path find_resources_dir(const std::filesystem::path& executable,
+                                         const std::filesystem::path& fallback);
+
+// The resources folder of this run, found once from the running executable.
+const std::filesystem::path& resources_dir();
+
+// The resources folder joined with `parts`, in order.
+template <typename... Parts>
+std::filesystem::path resource_path(const Parts&... parts) {
+  std::filesystem::path path = resources_dir();
+  ((path /= parts), ...);
+  return path;
+}
+
+// "logo" under the application folder; not created here.
+std::filesystem::path get_logo_dir();
+
+// A path as UTF-8 text, the form Tk and the log take on every platform.
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace varnock::shell
