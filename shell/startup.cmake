@@ -8,4 +8,4 @@ target_sources(varnock_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window_icon.cpp)
 # A development build finds its assets in the source folder when none lie beside the executable.
 target_compile_definitions(varnock_shell PRIVATE VARNOCK_RESOURCES_FALLBACK="${PROJECT_SOURCE_DIR}")
-target_link_libraries(varnock_shell PUBLIC varnock_ui varnock_connectors OpenSSL::Crypto)
+target_link_libraries(varnock_shell PUBLIC varnock_ui varnock_tk varnock_connectors OpenSSL::Crypto)
