@@ -1,0 +1,130 @@
+#include "jobs/scheduler.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace varnock::jobs {
+namespace {
+
+// An entry added within this moment after one of its fire times, before the thread has looked at
+// that time, still fires for it: a reschedule that races the fire of a job's minute does not lose
+// that minute.
+constexpr std::chrono::seconds ADD_LOOKBACK{1};
+
+constexpr Clock::duration TICK{1};
+
+}  // namespace
+
+Scheduler::Scheduler(std::shared_ptr<Clock> clock, std::string_view zone)
+    : clock_(std::move(clock)), zone_(load_time_zone(zone)), looked_at_(clock_->now()) {
+  if (!zone_) throw std::invalid_argument("unknown time zone: " + std::string(zone));
+}
+
+Scheduler::~Scheduler() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Scheduler::start() {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable() || stopping_) return;
+  thread_ = std::thread([this] { run(); });
+}
+
+void Scheduler::add_job(std::string key, Trigger trigger, Callback callable,
+                        config::JobRecord record) {
+  {
+    std::lock_guard lock(mutex_);
+    const Clock::time_point floor = std::max(looked_at_, clock_->now() - ADD_LOOKBACK);
+    const Clock::time_point first = trigger.next_after(floor);
+    entries_.insert_or_assign(
+        std::move(key), Entry{std::move(trigger), std::move(callable), std::move(record), first});
+  }
+  wake_.notify_all();
+}
+
+void Scheduler::remove_all_jobs() {
+  std::map<std::string, Entry> removed;  // records released outside the lock
+  {
+    std::unique_lock lock(mutex_);
+    removed.swap(entries_);
+    if (std::this_thread::get_id() != thread_.get_id()) {
+      fired_.wait(lock, [this] { return !firing_; });
+    }
+  }
+  wake_.notify_all();
+}
+
+std::vector<std::string> Scheduler::keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> result;
+  result.reserve(entries_.size());
+  for (const auto& [key, entry] : entries_) result.push_back(key);
+  return result;
+}
+
+std::uint64_t Scheduler::skipped_fires() const {
+  std::lock_guard lock(mutex_);
+  return skipped_;
+}
+
+std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now) {
+  if (now + MISSED_FIRE_GRACE < looked_at_) {
+    // The clock went back a long way: the old next times may lie days ahead.
+    for (auto& [key, entry] : entries_) entry.next_fire = entry.trigger.next_after(now);
+    looked_at_ = now;
+  } else {
+    looked_at_ = std::max(looked_at_, now);
+  }
+
+  std::vector<Firing> due;
+  for (auto& [key, entry] : entries_) {
+    if (entry.next_fire > now) continue;
+    // The latest fire time not yet dealt with that is at most the grace in the past, if any.
+    const Clock::time_point oldest_allowed = std::max(entry.next_fire, now - MISSED_FIRE_GRACE);
+    if (entry.trigger.next_after(oldest_allowed - TICK) <= now) {
+      due.push_back({entry.callable, entry.record});
+    } else {
+      ++skipped_;
+    }
+    entry.next_fire = entry.trigger.next_after(now);
+  }
+  return due;
+}
+
+Clock::time_point Scheduler::earliest_fire() const {
+  Clock::time_point earliest = Clock::time_point::max();
+  for (const auto& [key, entry] : entries_) earliest = std::min(earliest, entry.next_fire);
+  return earliest;
+}
+
+void Scheduler::run() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    std::vector<Firing> due = take_due(clock_->now());
+    if (due.empty()) {
+      clock_->wait_until(lock, wake_, earliest_fire());
+      continue;
+    }
+    firing_ = true;
+    lock.unlock();
+    for (const Firing& firing : due) {
+      // A failing callable must not end the scheduler; the job run reports its own failures.
+      try {
+        firing.callable(firing.record);
+      } catch (...) {
+      }
+    }
+    due.clear();
+    lock.lock();
+    firing_ = false;
+    fired_.notify_all();
+  }
+}
+
+}  // namespace varnock::jobs

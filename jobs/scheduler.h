@@ -1,0 +1,96 @@
+// A background scheduler of its own: one thread that sleeps until the next fire time and then
+// calls each due entry's callable with the entry's record.
+//
+// Entries are keyed by text; adding an entry with the key of an existing one replaces it. Every
+// operation may be called from any thread while the scheduler runs.
+//
+// Missed fire times (the computer slept, the clock jumped, the thread was held up): a fire time at
+// most MISSED_FIRE_GRACE in the past fires once, late; one further in the past is skipped, with no
+// catching up. Several missed times of one entry merge into at most one fire. When the wall clock
+// is set back by more than MISSED_FIRE_GRACE, every entry's next time is worked out afresh from
+// the new time; a smaller step back repeats no fire.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/document.h"
+#include "jobs/scheduler_clock.h"
+#include "jobs/scheduler_trigger.h"
+
+namespace varnock::jobs {
+
+inline constexpr std::chrono::minutes MISSED_FIRE_GRACE{5};
+
+class Scheduler {
+ public:
+  using Callback = std::function<void(const config::JobRecord&)>;
+
+  // Triggers built for this scheduler use `zone()`; an unknown zone name throws
+  // std::invalid_argument.
+  explicit Scheduler(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>(),
+                     std::string_view zone = SCHEDULE_ZONE);
+  // Stops the thread and waits for it; a firing in progress completes first (callables are
+  // expected to return at once, as the job run's does).
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Starts the scheduler's thread; entries fire from then on. A second call does nothing.
+  void start();
+
+  const TimeZonePtr& zone() const { return zone_; }
+
+  // Adds the entry `key`, replacing one with that key. It fires at the trigger's times from now
+  // on; `callable` is called on the scheduler's thread with `record`, which the entry holds.
+  void add_job(std::string key, Trigger trigger, Callback callable, config::JobRecord record);
+
+  // Removes every entry. When it returns (on any thread but the scheduler's own), no entry fires
+  // any more, and none is being fired.
+  void remove_all_jobs();
+
+  std::vector<std::string> keys() const;
+  // Fire times passed over because they were further in the past than MISSED_FIRE_GRACE.
+  std::uint64_t skipped_fires() const;
+
+ private:
+  struct Entry {
+    Trigger trigger;
+    Callback callable;
+    config::JobRecord record;
+    Clock::time_point next_fire;
+  };
+  struct Firing {
+    Callback callable;
+    config::JobRecord record;
+  };
+
+  void run();
+  std::vector<Firing> take_due(Clock::time_point now);
+  Clock::time_point earliest_fire() const;
+
+  std::shared_ptr<Clock> clock_;
+  TimeZonePtr zone_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;   // entries changed, or stop
+  std::condition_variable fired_;  // a firing has completed
+  std::map<std::string, Entry> entries_;
+  // The time of the thread's last look at the entries: every fire time up to it is dealt with.
+  Clock::time_point looked_at_;
+  bool firing_ = false;
+  bool stopping_ = false;
+  std::uint64_t skipped_ = 0;
+  std::thread thread_;  // last: starts after everything it uses
+};
+
+}  // namespace varnock::jobs

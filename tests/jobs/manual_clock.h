@@ -1,0 +1,94 @@
+// A clock that moves only when the test moves it. advance_to() returns once the scheduler has
+// looked at the new time, fired what was due and gone back to sleep, so a test can check its
+// observations right after it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "jobs/scheduler_clock.h"
+
+namespace varnock::test {
+
+class ManualClock final : public jobs::Clock {
+ public:
+  explicit ManualClock(time_point start) : now_(start) {}
+
+  time_point now() const override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+
+  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                  time_point deadline) override {
+    {
+      std::lock_guard guard(mutex_);
+      if (deadline <= now_) return;
+      waiter_mutex_ = lock.mutex();
+      waiter_cv_ = &cv;
+      deadline_ = deadline;
+      ++sleeps_;
+    }
+    asleep_.notify_all();
+    cv.wait(lock);
+    std::lock_guard guard(mutex_);
+    waiter_cv_ = nullptr;
+  }
+
+  // Sets the time (forwards or back) and waits until the scheduler sleeps again at that time.
+  void advance_to(time_point t) {
+    std::unique_lock lock(mutex_);
+    now_ = t;
+    const std::uint64_t seen = sleeps_;
+    std::mutex* waiter_mutex = waiter_cv_ ? waiter_mutex_ : nullptr;
+    std::condition_variable* waiter_cv = waiter_cv_;
+    lock.unlock();
+    if (waiter_cv) {
+      // Taking the scheduler's lock first means it is inside its wait, so the wake-up is not lost.
+      { std::lock_guard scheduler_lock(*waiter_mutex); }
+      waiter_cv->notify_all();
+    }
+    lock.lock();
+    asleep_.wait(lock, [&] { return sleeps_ > seen; });
+  }
+
+  void advance_by(duration d) { advance_to(now() + d); }
+
+  // Sets the time without waking the scheduler: the moment between a fire time and the thread's
+  // waking up.
+  void set_quietly(time_point t) {
+    std::lock_guard lock(mutex_);
+    now_ = t;
+  }
+
+  // Steps from fire time to fire time up to `end`, so no fire is ever late.
+  void run_until(time_point end) {
+    settle();  // the deadline seen must follow the latest change of entries
+    for (;;) {
+      time_point next;
+      {
+        std::lock_guard lock(mutex_);
+        next = deadline_;
+      }
+      if (next > end) break;
+      advance_to(next);
+    }
+    advance_to(end);
+  }
+
+  // Waits until the scheduler sleeps (after start or after entries changed).
+  void settle() { advance_to(now()); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable asleep_;
+  time_point now_;
+  std::mutex* waiter_mutex_ = nullptr;
+  std::condition_variable* waiter_cv_ = nullptr;
+  time_point deadline_ = time_point::max();
+  std::uint64_t sleeps_ = 0;
+};
+
+}  // namespace varnock::test

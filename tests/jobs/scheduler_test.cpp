@@ -1,0 +1,287 @@
+#include "jobs/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unicode/timezone.h>
+
+#include "tests/jobs/manual_clock.h"
+
+namespace varnock::jobs {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::sys_days;
+using TimePoint = Clock::time_point;
+
+// 2024-06-03 is a Monday. Bangkok is UTC+7 all year.
+TimePoint bangkok(int day, int hour, int minute, std::chrono::milliseconds extra = 0ms) {
+  const TimePoint monday = sys_days{std::chrono::year{2024} / 6 / 3};
+  return monday + std::chrono::days{day} + std::chrono::hours{hour - 7} +
+         std::chrono::minutes{minute} + extra;
+}
+
+TimeZonePtr bangkok_zone() {
+  return load_time_zone(SCHEDULE_ZONE);
+}
+
+Trigger cron(std::string_view days, int hour, int minute) {
+  auto trigger = Trigger::cron(days, hour, minute, bangkok_zone());
+  EXPECT_TRUE(trigger.has_value());
+  return std::move(trigger).value();
+}
+
+TEST(ScheduleTrigger, NextFireTimeIsSecondZeroInBangkok) {
+  struct Case {
+    const char* what;
+    std::optional<Trigger> trigger;
+    TimePoint from;
+    TimePoint expected;
+  };
+  const Case cases[] = {
+      {"every minute, mid-minute", Trigger::every_minute(bangkok_zone()), bangkok(0, 8, 30, 500ms),
+       bangkok(0, 8, 31)},
+      {"every minute, strictly after", Trigger::every_minute(bangkok_zone()), bangkok(0, 8, 30),
+       bangkok(0, 8, 31)},
+      {"every minute, across midnight", Trigger::every_minute(bangkok_zone()),
+       bangkok(0, 23, 59, 1ms), bangkok(1, 0, 0)},
+      {"every day, later today", cron("*", 7, 5), bangkok(0, 6, 0), bangkok(0, 7, 5)},
+      {"every day, strictly after", cron("*", 7, 5), bangkok(0, 7, 5), bangkok(1, 7, 5)},
+      {"mon,fri from Monday noon", cron("mon,fri", 8, 30), bangkok(0, 12, 0), bangkok(4, 8, 30)},
+      {"mon,fri from Friday noon", cron("mon,fri", 8, 30), bangkok(4, 12, 0), bangkok(7, 8, 30)},
+      {"sun only, from Sunday after the time", cron("sun", 0, 0), bangkok(6, 0, 0, 1ms),
+       bangkok(13, 0, 0)},
+      {"midnight Bangkok is 17:00 UTC the day before", cron("tue", 0, 0), bangkok(0, 12, 0),
+       bangkok(1, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.trigger) << c.what;
+    EXPECT_EQ(c.trigger->next_after(c.from), c.expected) << c.what;
+  }
+}
+
+TEST(ScheduleTrigger, CronRefusesFieldsOutOfRangeAndUnknownDays) {
+  struct Case {
+    const char* days;
+    int hour;
+    int minute;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"*", 0, 0, true},        {"*", 23, 59, true},        {"sun,mon,mon", 8, 30, true},
+      {"*", 24, 0, false},      {"*", -1, 0, false},        {"*", 8, 60, false},
+      {"*", 8, -1, false},      {"Mon", 8, 30, false},      {"mon-fri", 8, 30, false},
+      {"", 8, 30, false},       {"mon,", 8, 30, false},     {"จันทร์", 8, 30, false},
+      {"monday", 8, 30, false}, {"mon, fri", 8, 30, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trigger::cron(c.days, c.hour, c.minute, bangkok_zone()).has_value(), c.accepted)
+        << c.days << " " << c.hour << ":" << c.minute;
+  }
+}
+
+TEST(ScheduleTrigger, UnknownZoneIsRefused) {
+  EXPECT_EQ(load_time_zone("Nowhere/Nothing"), nullptr);
+  EXPECT_THROW(Scheduler(std::make_shared<SystemClock>(), "Nowhere/Nothing"),
+               std::invalid_argument);
+}
+
+// Every fire the scheduler makes: the record fired and the clock's time at that moment.
+class FireLog {
+ public:
+  explicit FireLog(const test::ManualClock& clock) : clock_(clock) {}
+
+  Scheduler::Callback callback() {
+    return [this](const config::JobRecord& record) {
+      std::lock_guard lock(mutex_);
+      fires_.push_back({record, clock_.now()});
+    };
+  }
+  std::vector<TimePoint> times_of(const config::JobRecord& record) const {
+    std::lock_guard lock(mutex_);
+    std::vector<TimePoint> times;
+    for (const auto& fire : fires_) {
+      if (fire.record == record) times.push_back(fire.at);
+    }
+    return times;
+  }
+  std::size_t count() const {
+    std::lock_guard lock(mutex_);
+    return fires_.size();
+  }
+
+ private:
+  struct Fire {
+    config::JobRecord record;
+    TimePoint at;
+  };
+  const test::ManualClock& clock_;
+  mutable std::mutex mutex_;
+  std::vector<Fire> fires_;
+};
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scheduler.start();
+    clock->settle();
+  }
+
+  std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(bangkok(0, 8, 0));
+  Scheduler scheduler{clock};
+  FireLog fires{*clock};
+  config::JobRecord job = config::make_record({{"name", "A"}});
+  config::JobRecord other = config::make_record({{"name", "B"}});
+};
+
+TEST_F(SchedulerTest, FiresEachEntryAtItsTimesWithItsRecord) {
+  scheduler.add_job("a", cron("mon,fri", 8, 30), fires.callback(), job);
+  scheduler.add_job("b", Trigger::every_minute(scheduler.zone()), fires.callback(), other);
+  clock->run_until(bangkok(7, 8, 31, 30s));
+
+  EXPECT_EQ(fires.times_of(job),
+            (std::vector{bangkok(0, 8, 30), bangkok(4, 8, 30), bangkok(7, 8, 30)}));
+  const auto every_minute = fires.times_of(other);
+  ASSERT_EQ(every_minute.size(),
+            std::size_t{7 * 24 * 60 + 31});  // 08:01 Monday .. 08:31 a week later
+  EXPECT_EQ(every_minute.front(), bangkok(0, 8, 1));
+  EXPECT_EQ(every_minute.back(), bangkok(7, 8, 31));
+}
+
+TEST_F(SchedulerTest, AnEntryWithAnExistingKeyReplacesIt) {
+  scheduler.add_job("same", cron("*", 8, 30), fires.callback(), job);
+  scheduler.add_job("same", cron("*", 8, 30), fires.callback(), job);
+  scheduler.add_job("same", cron("*", 9, 0), fires.callback(), other);
+  EXPECT_EQ(scheduler.keys(), std::vector<std::string>{"same"});
+  clock->run_until(bangkok(0, 10, 0));
+  EXPECT_TRUE(fires.times_of(job).empty());
+  EXPECT_EQ(fires.times_of(other), std::vector{bangkok(0, 9, 0)});
+}
+
+TEST_F(SchedulerTest, NothingFiresAfterRemovingAllEntries) {
+  scheduler.add_job("a", Trigger::every_minute(scheduler.zone()), fires.callback(), job);
+  clock->run_until(bangkok(0, 8, 2, 10s));
+  ASSERT_EQ(fires.count(), 2u);
+  scheduler.remove_all_jobs();
+  EXPECT_TRUE(scheduler.keys().empty());
+  clock->run_until(bangkok(1, 9, 0));
+  EXPECT_EQ(fires.count(), 2u);
+}
+
+TEST_F(SchedulerTest, AFireTimeMissedByLessThanTheGraceFiresOnceLate) {
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  scheduler.add_job("b", Trigger::every_minute(scheduler.zone()), fires.callback(), other);
+  // The computer slept from 08:00 and wakes 4 minutes after the report's time: one late fire
+  // each, no burst of the minutes missed by the every-minute entry.
+  clock->advance_to(bangkok(0, 8, 34, 10s));
+  EXPECT_EQ(fires.times_of(job), std::vector{bangkok(0, 8, 34, 10s)});
+  EXPECT_EQ(fires.times_of(other), std::vector{bangkok(0, 8, 34, 10s)});
+  clock->run_until(bangkok(0, 8, 35, 1s));
+  EXPECT_EQ(fires.times_of(other).size(), 2u);
+}
+
+TEST_F(SchedulerTest, AFireTimeLongPastIsSkippedAndTheNextOneStillFires) {
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  clock->advance_to(bangkok(0, 8, 30) + MISSED_FIRE_GRACE + 1s);
+  EXPECT_TRUE(fires.times_of(job).empty());
+  EXPECT_EQ(scheduler.skipped_fires(), 1u);
+  clock->run_until(bangkok(1, 9, 0));
+  EXPECT_EQ(fires.times_of(job), std::vector{bangkok(1, 8, 30)});
+}
+
+TEST_F(SchedulerTest, AClockSetBackALittleRepeatsNoFire) {
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  clock->run_until(bangkok(0, 8, 31));
+  clock->advance_to(bangkok(0, 8, 29));
+  clock->run_until(bangkok(0, 8, 32));
+  EXPECT_EQ(fires.times_of(job), std::vector{bangkok(0, 8, 30)});
+}
+
+TEST_F(SchedulerTest, AClockSetBackFarStartsAfreshFromTheNewTime) {
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  clock->run_until(bangkok(3, 9, 0));   // Mon..Thu
+  clock->advance_to(bangkok(0, 9, 0));  // the clock is put back to Monday
+  clock->run_until(bangkok(1, 9, 0));
+  EXPECT_EQ(fires.times_of(job).size(), 5u);
+  EXPECT_EQ(fires.times_of(job).back(), bangkok(1, 8, 30));
+}
+
+TEST_F(SchedulerTest, AnEntryAddedJustAfterItsTimeStillFiresForItOnce) {
+  clock->advance_to(bangkok(0, 8, 29, 50s));
+  // 08:30 has come but the thread has not woken yet when a reschedule adds the entry.
+  clock->set_quietly(bangkok(0, 8, 30, 100ms));
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  clock->settle();
+  EXPECT_EQ(fires.times_of(job), std::vector{bangkok(0, 8, 30, 100ms)});
+
+  // The thread has dealt with 08:30 now: a further reschedule does not fire it again.
+  scheduler.remove_all_jobs();
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), other);
+  clock->run_until(bangkok(0, 8, 31));
+  EXPECT_TRUE(fires.times_of(other).empty());
+}
+
+TEST_F(SchedulerTest, EntriesChangeFromOtherThreadsWhileItFires) {
+  const config::JobRecord records[] = {job, other};
+  std::thread editor([&] {
+    for (int round = 0; round < 200; ++round) {
+      scheduler.remove_all_jobs();
+      for (const auto& record : records) {
+        scheduler.add_job(std::to_string(round % 3), Trigger::every_minute(scheduler.zone()),
+                          fires.callback(), record);
+      }
+    }
+  });
+  clock->run_until(bangkok(0, 12, 0));
+  editor.join();
+  EXPECT_EQ(scheduler.keys().size(), 1u);
+}
+
+// A job at 08:30 fires at 01:30 UTC whatever zone the computer is set to.
+TEST(SchedulerZone, TimesAreBangkokTimesWhateverTheComputersZone) {
+  const char* saved_tz = std::getenv("TZ");
+  const std::string saved = saved_tz ? saved_tz : "";
+  std::unique_ptr<icu::TimeZone> saved_default(icu::TimeZone::createDefault());
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+
+  auto clock = std::make_shared<test::ManualClock>(bangkok(0, 0, 0));
+  FireLog fires{*clock};
+  const auto job = config::make_record({{"name", "A"}});
+  {
+    Scheduler scheduler{clock};
+    scheduler.start();
+    scheduler.add_job("a", cron("mon", 8, 30), fires.callback(), job);
+    clock->run_until(bangkok(0, 9, 0));
+  }
+  const auto times = fires.times_of(job);
+  ASSERT_EQ(times.size(), 1u);
+  const std::time_t at = std::chrono::system_clock::to_time_t(times[0]);
+  std::tm local{};
+  ::localtime_r(&at, &local);
+  EXPECT_EQ(local.tm_hour, 1);
+  EXPECT_EQ(local.tm_min, 30);
+  EXPECT_EQ(local.tm_sec, 0);
+  EXPECT_EQ(local.tm_wday, 1);  // Monday
+
+  icu::TimeZone::adoptDefault(saved_default.release());
+  if (saved_tz) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+}  // namespace
+}  // namespace varnock::jobs
