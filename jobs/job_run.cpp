@@ -1,0 +1,124 @@
+#include "jobs/job_run.h"
+
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "connectors/query_runner.h"
+#include "connectors/telegram.h"
+#include "jobs/job_record.h"
+#include "jobs/job_run_target.h"
+#include "jobs/job_run_values.h"
+#include "jobs/render_message.h"
+
+namespace varnock::jobs {
+namespace {
+
+constexpr std::string_view UNKNOWN_FAILURE_TEXT = "ข้อผิดพลาดที่ไม่รู้จัก";
+constexpr std::string_view NO_THREAD_TEXT = "เริ่มงานไม่ได้ เพราะระบบสร้างเธรดใหม่ไม่ได้: ";
+constexpr std::string_view REDACTED_TOKEN = "***";
+
+std::string job_line(std::string_view name, std::string_view text) {
+  return "[" + std::string(name) + "] " + std::string(text);
+}
+
+std::string failure_line(std::string_view name, std::string_view error) {
+  return job_line(name, std::string(FAILED_TEXT) + std::string(error));
+}
+
+// Defence in depth: no failure text may carry the bot token, whoever wrote it.
+std::string redacted(std::string text, std::string_view token) {
+  if (token.empty()) return text;
+  for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+    text.replace(at, token.size(), REDACTED_TOKEN);
+    at += REDACTED_TOKEN.size();
+  }
+  return text;
+}
+
+struct Outcome {
+  std::string name;
+  std::string bot_token;  // known once resolved, for redaction
+};
+
+// Steps 2 to 11 on the snapshot; returns the final line, throws on any failure.
+std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome& outcome) {
+  const config::Json& record = snapshot.job;
+  const auto sql = record.find("sql");
+  if (sql == record.end() || sql->is_null()) throw std::runtime_error(std::string(NO_SQL_TEXT));
+
+  connectors::FetchResult result =
+      connectors::fetch_rows(snapshot.db, member_text(record, "sql"), PREVIEW_LIMIT);
+  host.show_preview(result.rows);
+
+  if (result.total == 0 && flag_is_on(record, "skip_when_empty")) {
+    return job_line(outcome.name, SKIPPED_TEXT);
+  }
+  const auto rendered = _render_message(member_text(record, "message"), result.rows);
+  if (!rendered) return job_line(outcome.name, NOTHING_TO_SEND_TEXT);
+  const std::string text = replace_escaped_newlines(*rendered);
+  if (text.empty()) return job_line(outcome.name, NOTHING_TO_SEND_TEXT);
+
+  const DeliveryTarget target =
+      resolve_delivery_target(record, snapshot.telegram_list, snapshot.telegram);
+  outcome.bot_token = target.bot_token;
+  if (target.bot_token.empty() || target.chat_id.empty()) return std::string(NO_TARGET_TEXT);
+
+  connectors::send_telegram(
+      target.bot_token, target.chat_id, text,
+      snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL)));
+  return job_line(outcome.name, "ส่งแล้ว (" + std::to_string(result.rows.size()) + "/" +
+                                    std::to_string(result.total) + " แถว) → " + target.unit);
+}
+
+}  // namespace
+
+std::string replace_escaped_newlines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void run_job_steps(RunHost& host, const config::JobRecord& job) {
+  Outcome outcome;
+  std::string line;
+  try {
+    std::optional<RunSnapshot> snapshot = host.snapshot(job);
+    if (!snapshot) return;  // the UI is gone: the run is abandoned
+    outcome.name = member_text(snapshot->job, "name");
+    line = run_on_snapshot(host, *snapshot, outcome);
+  } catch (const std::exception& e) {
+    line = failure_line(outcome.name, redacted(e.what(), outcome.bot_token));
+  } catch (...) {
+    line = failure_line(outcome.name, UNKNOWN_FAILURE_TEXT);
+  }
+  host.logmsg(std::move(line));
+}
+
+void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job) {
+  if (!host) return;
+  try {
+    std::thread([host, job = std::move(job)] { run_job_steps(*host, job); }).detach();
+  } catch (const std::exception& e) {
+    // The record's name cannot be read off the UI thread, so this rare line goes without it.
+    host->logmsg(failure_line("", std::string(NO_THREAD_TEXT) + e.what()));
+  }
+}
+
+bool run_selected_job_now(const config::JobRecord& selected,
+                          const std::function<void(const config::JobRecord&)>& run_job) {
+  if (!selected || !selected->is_object() || selected->empty()) return false;
+  run_job(selected);
+  return true;
+}
+
+}  // namespace varnock::jobs

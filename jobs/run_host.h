@@ -1,0 +1,58 @@
+// What a job run's worker thread asks of its host, the main window, and what it receives.
+//
+// The worker never touches a widget or the configuration document: it asks the host for a run
+// snapshot (built on the UI thread), and hands the host its preview rows and log lines. The main
+// window implements RunHost over its UI-thread dispatcher: snapshot() through `call` (wait for the
+// answer), show_preview() and logmsg() through `post` (no wait, applied in the order posted).
+//
+// Lifetime: every run holds the host through a std::shared_ptr until it ends, so the host may
+// outlive the window; once the event loop has ended its operations must not touch Tk (the
+// dispatcher drops work posted after that) and snapshot() must return nothing instead of waiting
+// for an answer that never comes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "config/document.h"
+#include "connectors/value.h"
+
+namespace varnock::jobs {
+
+// Copies of what a run reads, taken on the UI thread at the start of the run.
+struct RunSnapshot {
+  // The record's "name", "sql", "message", "unit", "bot_token", "chat_id" and "skip_when_empty",
+  // those that are present (an absent key stays absent), in the record's order.
+  config::Json job = config::Json::object();
+  config::Json db;             // the document's "db"; null when absent
+  config::Json telegram;       // the default delivery target, "telegram"; null when absent
+  config::Json telegram_list;  // the unit entries, "telegram_list"; null when absent
+  // The document's optional top-level "telegram_api_url" (Bot API base URL), when it is text.
+  std::optional<std::string> telegram_api_url;
+};
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // Called on the worker thread; blocks it until the UI thread has built the snapshot with
+  // take_run_snapshot() (jobs/job_run_snapshot.h), handing it the document, `job`, the record
+  // now selected in the job table and the two editors' whole text. The UI thread never waits for
+  // the worker.
+  // Returns nothing when the UI thread is gone or will not answer (event loop ended, window
+  // closed): the run then ends quietly, with no log line. An exception thrown here (or carried
+  // over from the UI thread) ends the run with its failure line, so its what() must read well to
+  // the operator.
+  virtual std::optional<RunSnapshot> snapshot(const config::JobRecord& job) = 0;
+
+  // Called on the worker thread; returns at once. The UI thread shows the rows in the preview
+  // table (_show_preview; an empty list empties it). Dropped silently once the UI is gone.
+  virtual void show_preview(Rows rows) noexcept = 0;
+
+  // Called on the worker thread; returns at once. The UI thread appends the text as one line of
+  // the run log (time stamp added there; the file log mirrors it). Dropped silently once the UI
+  // is gone.
+  virtual void logmsg(std::string line) noexcept = 0;
+};
+
+}  // namespace varnock::jobs

@@ -1,0 +1,149 @@
+// The job run's pieces that need no server: the UI thread's snapshot, the delivery target chain,
+// the line-break escapes and the "▶️TG" rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jobs/job_run.h"
+#include "jobs/job_run_snapshot.h"
+#include "jobs/job_run_target.h"
+
+namespace varnock::jobs {
+namespace {
+
+using config::Json;
+
+EditorTexts editors(std::string sql, std::string message) {
+  return {[sql] { return sql; }, [message] { return message; }};
+}
+
+TEST(RunSnapshot, TheSelectedRecordTakesTheEditorsTextTrimmed) {
+  config::Document doc{Json{{"jobs", {{{"name", "A"}, {"sql", "SELECT 1"}}}}}};
+  const auto job = doc.jobs()[0];
+  const auto snapshot =
+      take_run_snapshot(doc, job, job, editors(" \tSELECT 2\n\n", "\u00a0รายงาน {x}\n"));
+  EXPECT_EQ((*job)["sql"], "SELECT 2");  // stays in memory for later runs
+  EXPECT_EQ((*job)["message"], "รายงาน {x}");
+  EXPECT_EQ(snapshot.job, (Json{{"name", "A"}, {"sql", "SELECT 2"}, {"message", "รายงาน {x}"}}));
+}
+
+TEST(RunSnapshot, ARecordWithEqualContentIsNotTheSelectedOne) {
+  config::Document doc{Json{{"jobs", {{{"name", "A"}, {"sql", "SELECT 1"}}}}}};
+  const auto selected = config::make_record(*doc.jobs()[0]);
+  bool read = false;
+  const EditorTexts watched{[&] {
+                              read = true;
+                              return std::string("SELECT 2");
+                            },
+                            [&] {
+                              read = true;
+                              return std::string();
+                            }};
+  const auto snapshot = take_run_snapshot(doc, doc.jobs()[0], selected, watched);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(snapshot.job["sql"], "SELECT 1");
+  EXPECT_EQ(*doc.jobs()[0], (Json{{"name", "A"}, {"sql", "SELECT 1"}}));
+  EXPECT_EQ(take_run_snapshot(doc, doc.jobs()[0], nullptr, watched).job["sql"], "SELECT 1");
+}
+
+TEST(RunSnapshot, CopiesTheRunsKeysAndTheDeliverySettingsOnly) {
+  const Json whole = {
+      {"db", {{"host", "127.0.0.1"}}},
+      {"telegram", {{"chat_id", "1"}}},
+      {"jobs",
+       {{{"name", "A"},
+         {"days", {"mon"}},
+         {"skip_when_empty", false},
+         {"chat_id", -1001},
+         {"extra", 1}}}},
+      {"users", Json::array()},
+      {"telegram_api_url", "http://127.0.0.1:1"},
+  };
+  config::Document doc{whole};
+  const auto snapshot = take_run_snapshot(doc, doc.jobs()[0], nullptr, {});
+  EXPECT_EQ(snapshot.job, (Json{{"name", "A"}, {"skip_when_empty", false}, {"chat_id", -1001}}));
+  EXPECT_EQ(snapshot.db, whole["db"]);
+  EXPECT_EQ(snapshot.telegram, whole["telegram"]);
+  EXPECT_TRUE(snapshot.telegram_list.is_null());  // absent stays absent
+  EXPECT_EQ(snapshot.telegram_api_url, "http://127.0.0.1:1");
+}
+
+TEST(RunTarget, FindUnitCfgTakesTheFirstExactMatch) {
+  const Json cfg = {{"telegram_list",
+                     {{{"unit", "ER"}, {"chat_id", "1"}},
+                      {{"bot_token", "t"}},  // no "unit": matches the empty name
+                      {{"unit", "ER"}, {"chat_id", "2"}},
+                      "not an entry",
+                      {{"unit", "er "}, {"chat_id", "3"}}}}};
+  ASSERT_NE(find_unit_cfg(cfg, "ER"), nullptr);
+  EXPECT_EQ((*find_unit_cfg(cfg, "ER"))["chat_id"], "1");
+  EXPECT_EQ((*find_unit_cfg(cfg, ""))["bot_token"], "t");
+  EXPECT_EQ((*find_unit_cfg(cfg, "er "))["chat_id"], "3");
+  EXPECT_EQ(find_unit_cfg(cfg, "er"), nullptr);
+  EXPECT_EQ(find_unit_cfg(Json::object(), "ER"), nullptr);
+}
+
+TEST(RunTarget, TokenChatAndUnitEachComeFromTheFirstLevelThatSetsThem) {
+  const Json units = {{{"unit", "ER"}, {"bot_token", "unit-token"}},
+                      {{"unit", ""}, {"bot_token", "blank-unit-token"}, {"chat_id", "blank-chat"}},
+                      {{"unit", "OPD"}, {"bot_token", "opd-token"}, {"chat_id", ""}}};
+  const Json telegram = {{"unit", "Default"}, {"bot_token", "default-token"}, {"chat_id", "99"}};
+  struct Case {
+    const char* what;
+    Json job;
+    Json telegram;
+    DeliveryTarget expected;
+  };
+  const Case cases[] = {
+      {"unit token, default chat", {{"unit", "ER"}}, telegram, {"unit-token", "99", "ER"}},
+      {"job's own values win",
+       {{"unit", "ER"}, {"bot_token", "own"}, {"chat_id", "-1001"}},
+       telegram,
+       {"own", "-1001", "ER"}},
+      {"unit naming no entry", {{"unit", "Nowhere"}}, telegram, {"default-token", "99", "Nowhere"}},
+      {"no unit: the entry with an empty unit takes part",
+       Json::object(),
+       telegram,
+       {"blank-unit-token", "blank-chat", "Default"}},
+      {"empty text and null are not set",
+       {{"unit", "OPD"}, {"bot_token", ""}, {"chat_id", nullptr}},
+       telegram,
+       {"opd-token", "99", "OPD"}},
+      {"a chat id written as a number",
+       {{"unit", "X"}, {"chat_id", -1001}},
+       telegram,
+       {"default-token", "-1001", "X"}},
+      {"nothing anywhere", {{"unit", "X"}}, Json(), {"", "", "X"}},
+      {"no unit anywhere", {{"bot_token", "t"}}, Json{{"chat_id", "1"}}, {"t", "blank-chat", ""}},
+  };
+  for (const auto& c : cases) {
+    const auto target = resolve_delivery_target(c.job, units, c.telegram);
+    EXPECT_EQ(target.bot_token, c.expected.bot_token) << c.what;
+    EXPECT_EQ(target.chat_id, c.expected.chat_id) << c.what;
+    EXPECT_EQ(target.unit, c.expected.unit) << c.what;
+  }
+}
+
+TEST(RunText, BackslashNBecomesALineBreakFromTheLeft) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(a\nb)", "a\nb"}, {R"(\n\n)", "\n\n"},    {R"(\\n)", "\\\n"},
+      {R"(a\)", R"(a\)"},  {R"(\t\N)", R"(\t\N)"}, {"", ""},
+      {R"(\n)", "\n"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(replace_escaped_newlines(in), out) << in;
+}
+
+TEST(RunSelectedJobNow, RunsASelectedRecordWithAtLeastOneKey) {
+  std::vector<config::JobRecord> ran;
+  const auto run = [&](const config::JobRecord& job) { ran.push_back(job); };
+  EXPECT_FALSE(run_selected_job_now(nullptr, run));
+  EXPECT_FALSE(run_selected_job_now(config::make_record(Json::object()), run));
+  EXPECT_TRUE(ran.empty());
+  const auto disabled = config::make_record({{"name", "A"}, {"enabled", false}});
+  EXPECT_TRUE(run_selected_job_now(disabled, run));
+  EXPECT_EQ(ran, std::vector{disabled});
+}
+
+}  // namespace
+}  // namespace varnock::jobs

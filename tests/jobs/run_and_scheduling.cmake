@@ -1,0 +1,12 @@
+# Tests of the scheduler, its binding to job records and the job run.
+varnock_add_gtest(jobs_schedule_tests LABELS unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/scheduler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/schedule_binding_test.cpp
+  LIBS varnock_jobs)
+varnock_add_gtest(jobs_run_parts_tests LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_parts_test.cpp
+  LIBS varnock_jobs)
+varnock_add_gtest(jobs_run_tests LABELS db
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_test.cpp
+  LIBS varnock_jobs varnock_test_support)
