@@ -4,7 +4,6 @@
 #include <tcl.h>
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
