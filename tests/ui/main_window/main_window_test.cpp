@@ -1,0 +1,390 @@
+// The main window driven as an operator would, without a database.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "tests/ui/main_window/main_window_fixture.h"
+#include "ui/main_window/layout.h"
+#include "ui/style/style_tables.h"
+
+namespace varnock::test {
+namespace {
+
+using config::Json;
+using Rows = std::vector<std::vector<std::string>>;
+
+Json three_jobs() {
+  Json document = document_with_jobs(Json::parse(R"([
+    {"name": "ยอดผู้ป่วยที่มารับบริการ", "days": ["จันทร์", "พุธ"], "times": ["08:30", "*"],
+     "unit": "ห้องฉุกเฉิน", "message": "📊 รายงาน\n{n}", "sql": "SELECT 1 AS n"},
+    {"name": "ปิดไว้", "days": [], "times": ["7:05"], "enabled": false, "unit": ""},
+    {"name": "ย่อ", "days": ["mon", "fri"], "times": []}
+  ])"));
+  document["telegram"]["unit"] = "ศูนย์คอม";
+  return document;
+}
+
+TEST_F(MainWindowTest, ShowsEveryJobAndSchedulesTheEnabledOnes) {
+  open_window(three_jobs());
+
+  EXPECT_EQ(interp().call("wm", "title", "."), "Varnock (MySQL)");
+  EXPECT_EQ(job_row_ids(), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(job_rows(), (Rows{
+                            {"1", "ห้องฉุกเฉิน", "ยอดผู้ป่วยที่มารับบริการ", "จันทร์,พุธ", "08:30,*", "✓"},
+                            {"2", "ศูนย์คอม", "ปิดไว้", "ทุกวัน", "7:05", ""},
+                            {"3", "ศูนย์คอม", "ย่อ", "mon,fri", "", "✓"},
+                        }));
+  EXPECT_TRUE(selected_ids().empty());
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                             "ตั้งตาราง: ยอดผู้ป่วยที่มารับบริการ -> 08:30,* จันทร์,พุธ",
+                             "ตั้งตาราง: ย่อ ->  mon,fri",
+                         }));
+  EXPECT_EQ(app().scheduler->keys().size(), 2u);
+  EXPECT_EQ(text_of(app().txt_msg), "");
+  EXPECT_EQ(text_of(app().txt_sql), "");
+  EXPECT_TRUE(preview_headings().empty());
+}
+
+TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
+  open_window(document_with_jobs(Json::array()));
+
+  const std::vector<std::string> columns = interp().call_list(app().tree, "cget", "-columns");
+  ASSERT_EQ(columns.size(), ui::JOB_COLUMNS.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ui::JobColumn& column = ui::JOB_COLUMNS[i];
+    EXPECT_EQ(columns[i], column.id);
+    EXPECT_EQ(interp().call(app().tree, "heading", column.id, "-text"), column.heading);
+    EXPECT_EQ(interp().call(app().tree, "column", column.id, "-width"),
+              std::to_string(column.width));
+    EXPECT_EQ(interp().call(app().tree, "column", column.id, "-anchor"), column.anchor);
+  }
+  EXPECT_EQ(interp().call(app().tree, "cget", "-show"), "headings");
+  EXPECT_EQ(interp().call(app().tree, "cget", "-height"), "18");
+
+  // Packed from the left in the table's order, each label, style and width as designed; the
+  // emoji beyond U+FFFF come back from Tk whole.
+  const std::string bar = app().btn_add.substr(0, app().btn_add.rfind('.'));
+  const std::vector<std::string> packed = interp().call_list("pack", "slaves", bar);
+  ASSERT_EQ(packed.size(), ui::BAR_BUTTONS.size());
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    const ui::BarButton& button = ui::BAR_BUTTONS[i];
+    EXPECT_EQ(interp().call(packed[i], "cget", "-text"), button.label);
+    EXPECT_EQ(interp().call(packed[i], "cget", "-style"), button.style);
+    EXPECT_EQ(interp().call(packed[i], "cget", "-width"), button.width);
+  }
+  EXPECT_EQ(packed[0], app().btn_add);
+  EXPECT_EQ(packed[1], app().btn_edit);
+  EXPECT_EQ(interp().call(packed[2], "cget", "-text"),
+            "\xF0\x9F\x97\x91\xEF\xB8\x8F"
+            "ลบ");
+  EXPECT_EQ(interp().call(packed[1], "cget", "-width"), "5.5");
+  EXPECT_EQ(interp().call(packed[3], "cget", "-width"), "7.5");
+
+  EXPECT_EQ(interp().call(app().log, "cget", "-state"), "disabled");
+  EXPECT_EQ(interp().call(app().log, "cget", "-height"), "6");
+  EXPECT_EQ(interp().call(app().txt_msg, "cget", "-wrap"), "word");
+  EXPECT_EQ(interp().call(app().txt_sql, "cget", "-wrap"), "none");
+}
+
+TEST_F(MainWindowTest, StyleOnX11UsesLomaClamAndBlackTextOnEveryButton) {
+  open_window(document_with_jobs(Json::array()));
+
+  ASSERT_TRUE(app().style.has_value());
+  EXPECT_EQ(app().style->theme_use(), "clam");  // no "vista" here
+  struct FontCase {
+    const char* name;
+    const char* size;
+    const char* weight;
+  };
+  static constexpr FontCase fonts[] = {{"TkDefaultFont", "10", nullptr},
+                                       {"TkTextFont", "10", nullptr},
+                                       {"TkFixedFont", "10", nullptr},
+                                       {"TkHeadingFont", "11", "bold"}};
+  for (const auto& font : fonts) {
+    EXPECT_EQ(interp().call("font", "configure", font.name, "-family"), "Loma") << font.name;
+    EXPECT_EQ(interp().call("font", "configure", font.name, "-size"), font.size) << font.name;
+    if (font.weight != nullptr) {
+      EXPECT_EQ(interp().call("font", "configure", font.name, "-weight"), font.weight);
+    }
+  }
+  for (const ui::ButtonStyle& style : ui::BUTTON_STYLES) {
+    const auto lookup = [&](const char* option, const char* state = nullptr) {
+      return state == nullptr ? interp().call("ttk::style", "lookup", style.name, option)
+                              : interp().call("ttk::style", "lookup", style.name, option,
+                                              std::vector<std::string>{state});
+    };
+    EXPECT_EQ(lookup("-background"), style.colour) << style.name;
+    EXPECT_EQ(lookup("-foreground"), "#000000") << style.name;
+    EXPECT_EQ(lookup("-background", "active"), style.colour) << style.name;
+    EXPECT_EQ(lookup("-background", "hover"), style.colour) << style.name;
+    EXPECT_EQ(lookup("-foreground", "disabled"), "#aaaaaa") << style.name;
+    EXPECT_EQ(lookup("-bordercolor", "focus"), style.colour) << style.name;
+    EXPECT_EQ(lookup("-font"), "Loma 10 bold") << style.name;
+    EXPECT_EQ(lookup("-padding"), "10 4") << style.name;
+  }
+}
+
+TEST_F(MainWindowTest, ThemeToggleOnX11StaysInClamWithoutALine) {
+  open_window(document_with_jobs(Json::array()));
+  const std::vector<std::string> before = log_lines();
+
+  press("\U0001F3A8ธีม");
+
+  EXPECT_EQ(app().style->theme_use(), "clam");
+  EXPECT_EQ(log_lines(), before);
+}
+
+TEST_F(MainWindowTest, SelectingARowFillsTheEditorsAndTheTopmostRowCounts) {
+  open_window(three_jobs());
+  // Loading gives every record a "bot_token"; a record without fields only arises in memory.
+  app().cfg.jobs().push_back(config::make_record(Json::object()));
+  app()._load_jobs_to_tree();
+
+  select_row("0");
+  EXPECT_EQ(text_of(app().txt_msg), "📊 รายงาน\n{n}");
+  EXPECT_EQ(text_of(app().txt_sql), "SELECT 1 AS n");
+  EXPECT_EQ(app()._get_selected_job_obj(), app().cfg.jobs()[0]);  // the record itself
+
+  select_row("1");  // no "message" or "sql": both editors empty
+  EXPECT_EQ(text_of(app().txt_msg), "");
+  EXPECT_EQ(text_of(app().txt_sql), "");
+
+  type_into(app().txt_sql, "typed, not stored");
+  select_row("3");  // an empty record counts as no selection: the editors stay
+  EXPECT_EQ(text_of(app().txt_sql), "typed, not stored");
+  select_nothing();
+  EXPECT_EQ(text_of(app().txt_sql), "typed, not stored");
+  EXPECT_FALSE(app()._get_selected_index().has_value());
+  EXPECT_EQ(app()._get_selected_job_obj(), nullptr);
+
+  interp().call(app().tree, "selection", "set", std::vector<std::string>{"2", "0"});
+  update();
+  EXPECT_EQ(app()._get_selected_index(), 0u);
+  EXPECT_EQ(text_of(app().txt_sql), "SELECT 1 AS n");
+}
+
+TEST_F(MainWindowTest, ActionsWithoutASelectionAnswerOrDoNothing) {
+  open_window(document_with_jobs(Json::array()));
+  const std::vector<std::string> before = log_lines();
+
+  press("Query");
+  press("\u270F\uFE0Fแก้ไข");
+  press("\U0001F5D1\uFE0Fลบ");  // no question without a row
+  press("\u25B6\uFE0FTG");
+
+  ASSERT_EQ(boxes().calls().size(), 2u);
+  EXPECT_EQ(boxes().calls()[0].title, "Preview");
+  EXPECT_EQ(boxes().calls()[0].message, "กรุณาเลือกงานก่อน");
+  EXPECT_EQ(boxes().calls()[0].icon, "info");
+  EXPECT_EQ(boxes().calls()[1].title, "Edit Job");
+  EXPECT_EQ(boxes().calls()[1].message, "กรุณาเลือกงานก่อน");
+  EXPECT_EQ(log_lines(), before);
+
+  press("\U0001F4BEบันทึก");  // still saves and says so
+  EXPECT_EQ(log_lines().back(), "บันทึกไฟล์ config แล้ว ");
+}
+
+TEST_F(MainWindowTest, QueryWithAnEmptySqlEditorAsksForSqlAndStoresNothing) {
+  open_window(three_jobs());
+  select_row("0");
+  type_into(app().txt_sql, " \n\t\n");
+
+  press("Query");
+
+  ASSERT_EQ(boxes().calls().size(), 1u);
+  EXPECT_EQ(boxes().calls()[0].title, "Preview");
+  EXPECT_EQ(boxes().calls()[0].message, "ยังไม่ได้ใส่ SQL");
+  EXPECT_EQ((*app().cfg.jobs()[0])["sql"], "SELECT 1 AS n");
+}
+
+TEST_F(MainWindowTest, SaveStoresTheTrimmedEditorsUnchangedAndEndsItsLineWithABlank) {
+  open_window(three_jobs());
+  select_row("1");
+  type_into(app().txt_msg, "  📊 รายงาน ที่ต้องส่ง\n{n}\\nต่อ\n\n");
+  type_into(app().txt_sql, "\nSELECT 'ที่' AS n  \n");
+
+  press("\U0001F4BEบันทึก");
+
+  const Json stored = stored_file();
+  EXPECT_EQ(stored["jobs"][1]["message"], "📊 รายงาน ที่ต้องส่ง\n{n}\\nต่อ");
+  EXPECT_EQ(stored["jobs"][1]["sql"], "SELECT 'ที่' AS n");
+  EXPECT_EQ(stored["jobs"][0]["message"], "📊 รายงาน\n{n}");  // other records untouched
+  std::ifstream raw(config_path(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("📊 รายงาน ที่ต้องส่ง"), std::string::npos) << "stored as UTF-8, unescaped";
+
+  const std::string pane = interp().call(app().log, "get", "1.0", "end-1c");
+  EXPECT_TRUE(pane.ends_with("] บันทึกไฟล์ config แล้ว \n")) << pane;
+  EXPECT_TRUE(selected_ids().empty());  // the refill clears the selection
+
+  press("Query");
+  ASSERT_EQ(boxes().calls().size(), 1u);
+  EXPECT_EQ(boxes().calls()[0].message, "กรุณาเลือกงานก่อน");
+}
+
+TEST_F(MainWindowTest, DeleteAsksAndOnlyYesDeletes) {
+  open_window(three_jobs());
+  const config::JobRecord first = app().cfg.jobs()[0];
+  select_row("0");
+  const std::vector<std::string> before = log_lines();
+
+  boxes().answer("no");
+  press("\U0001F5D1\uFE0Fลบ");
+  ASSERT_EQ(boxes().calls().size(), 1u);
+  EXPECT_EQ(boxes().calls()[0].type, "yesno");
+  EXPECT_EQ(boxes().calls()[0].title, "ยืนยัน");
+  EXPECT_EQ(boxes().calls()[0].message, "ลบงานนี้หรือไม่?");
+  EXPECT_EQ(app().cfg.jobs().size(), 3u);
+  EXPECT_EQ(stored_file()["jobs"].size(), 3u);
+  EXPECT_EQ(log_lines(), before);
+
+  boxes().answer("yes");
+  press("\U0001F5D1\uFE0Fลบ");
+  ASSERT_EQ(app().cfg.jobs().size(), 2u);
+  EXPECT_NE(app().cfg.jobs()[0], first);
+  EXPECT_EQ(stored_file()["jobs"].size(), 2u);
+  EXPECT_EQ(stored_file()["jobs"][0]["name"], "ปิดไว้");
+  EXPECT_EQ(job_row_ids(), (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(job_rows()[0][0], "1");
+  EXPECT_TRUE(selected_ids().empty());
+  const std::vector<std::string> after = log_lines();
+  EXPECT_EQ(std::vector<std::string>(after.end() - 3, after.end()),
+            (std::vector<std::string>{"ตั้งตาราง: ย่อ ->  mon,fri", "รีสเกดูลใหม่แล้ว",
+                                      "ลบงาน: ยอดผู้ป่วยที่มารับบริการ"}));
+  EXPECT_TRUE(app().scheduler->keys().empty());        // the deleted job's entries are gone
+  EXPECT_EQ(text_of(app().txt_msg), "📊 รายงาน\n{n}");  // the editors keep its texts
+}
+
+TEST_F(MainWindowTest, OutsideTextIsShownAndLoggedAsItselfAndNeverRun) {
+  const std::filesystem::path marker = app_folder().parent_path() / "ran-a-command";
+  const std::string name = "[exec touch " + marker.string() + "] {a $b";
+  const std::string message = "[exec touch " + marker.string() + "] $x { \\";
+  open_window(document_with_jobs(
+      Json::array({Json{{"name", name}, {"times", {"08:30"}}, {"message", message}}})));
+
+  EXPECT_EQ(job_rows()[0][2], name);
+  EXPECT_TRUE(log_has("ตั้งตาราง: " + name + " -> 08:30 ทุกวัน"));
+  select_row("0");
+  EXPECT_EQ(text_of(app().txt_msg), message);
+  app().logmsg(name);
+  EXPECT_TRUE(log_has(name));
+
+  boxes().answer("yes");
+  press("\U0001F5D1\uFE0Fลบ");
+  EXPECT_TRUE(log_has("ลบงาน: " + name));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(MainWindowTest, FailedSavesAreReportedAfterTheirLine) {
+  open_window(three_jobs());
+  // A folder where config.json should be: the save cannot replace it.
+  std::filesystem::remove(config_path());
+  std::filesystem::create_directories(config_path() / "blocker");
+
+  press("\U0001F4BEบันทึก");
+  std::vector<std::string> lines = log_lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "บันทึกไฟล์ config แล้ว ");
+  EXPECT_TRUE(lines.back().starts_with("คำเตือน: ")) << lines.back();
+  const std::string warning = lines.back();
+
+  select_row("2");
+  boxes().answer("yes");
+  press("\U0001F5D1\uFE0Fลบ");
+  lines = log_lines();
+  EXPECT_EQ(lines[lines.size() - 2], "ลบงาน: ย่อ");
+  EXPECT_EQ(lines.back(), warning);
+  EXPECT_EQ(app().cfg.jobs().size(), 2u);  // the deletion stays in memory
+
+  app()._on_job_added(Json{{"name", "ใหม่"}, {"times", Json::array()}});
+  lines = log_lines();
+  EXPECT_EQ(lines[lines.size() - 2], "เพิ่มงาน: ใหม่");
+  EXPECT_EQ(lines.back(), warning);
+
+  app()._on_job_edited(0, Json{{"name", "แก้แล้ว"}, {"times", Json::array()}});
+  lines = log_lines();
+  EXPECT_EQ(lines[lines.size() - 2], "Edit Job: แก้แล้ว");
+  EXPECT_EQ(lines.back(), warning);
+}
+
+TEST_F(MainWindowTest, DialogResultsAreStoredSavedRescheduledAndLogged) {
+  open_window(three_jobs());
+  select_row("0");
+
+  app()._on_job_added(Json{{"name", "ใหม่"}, {"days", Json::array()}, {"times", {"09:00"}}});
+  EXPECT_EQ(stored_file()["jobs"].size(), 4u);
+  EXPECT_EQ(job_rows().back(),
+            (std::vector<std::string>{"4", "ศูนย์คอม", "ใหม่", "ทุกวัน", "09:00", "✓"}));
+  EXPECT_EQ(log_lines().back(), "เพิ่มงาน: ใหม่");
+  EXPECT_TRUE(log_has("ตั้งตาราง: ใหม่ -> 09:00 ทุกวัน"));
+  EXPECT_EQ(app()._default_unit(), "ศูนย์คอม");
+
+  const config::JobRecord old = app().cfg.jobs()[0];
+  app()._on_job_edited(0, Json{{"name", "แก้"}, {"message", "ใหม่ {n}"}, {"sql", "SELECT 2"}});
+  EXPECT_NE(app().cfg.jobs()[0], old);  // a new object in the old one's place
+  EXPECT_EQ(stored_file()["jobs"][0]["name"], "แก้");
+  EXPECT_EQ(log_lines().back(), "Edit Job: แก้");
+  EXPECT_EQ(text_of(app().txt_msg), "ใหม่ {n}");
+  EXPECT_EQ(text_of(app().txt_sql), "SELECT 2");
+
+  app()._on_telegram_target_saved(Json{{"unit", "หน่วยใหม่"}, {"bot_token", ""}, {"chat_id", ""}});
+  EXPECT_EQ(log_lines().back(), "บันทึก Telegram settings แล้ว");
+  EXPECT_EQ(job_rows()[1][1], "หน่วยใหม่");
+  EXPECT_EQ(stored_file()["telegram"]["unit"], "หน่วยใหม่");
+}
+
+TEST_F(MainWindowTest, LogLinesFromOtherThreadsArriveInOrderThroughTheHook) {
+  open_window(document_with_jobs(Json::array()));
+  std::vector<std::string> seen;  // written by the hook on the logging threads
+  std::mutex seen_mutex;
+  const ui::VarnockApp::LogHook pane = app().logmsg_hook();
+  app().set_logmsg_hook([&, pane](const std::string& line) {
+    {
+      std::lock_guard lock(seen_mutex);
+      seen.push_back(line);
+    }
+    pane(line);
+  });
+
+  std::thread worker([this] {
+    for (int i = 0; i < 50; ++i) app().logmsg("จากเธรด " + std::to_string(i));
+  });
+  worker.join();
+  app().logmsg("จาก UI");
+  ASSERT_TRUE(run_until([&] { return log_has("จากเธรด 49"); }));
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < 50; ++i) expected.push_back("จากเธรด " + std::to_string(i));
+  std::vector<std::string> lines = log_lines();
+  // The UI thread's own line is written at once, before the worker's are handed over.
+  EXPECT_EQ(lines[0], "จาก UI");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
+  std::lock_guard lock(seen_mutex);
+  EXPECT_EQ(seen.size(), 51u);
+}
+
+TEST_F(MainWindowTest, ARunOutlivingTheWindowFindsNoWindow) {
+  open_window(three_jobs());
+  const std::shared_ptr<jobs::RunHost> host = app().run_host();
+  const config::JobRecord job = app().cfg.jobs()[0];
+  close_window();
+
+  std::optional<jobs::RunSnapshot> snapshot = jobs::RunSnapshot{};
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    snapshot = host->snapshot(job);
+    host->show_preview({{{"n", std::int64_t{1}}}});
+    host->logmsg("dropped");
+    done = true;
+  });
+  EXPECT_TRUE(run_until([&] { return done.load(); }));
+  worker.join();
+  update();
+  EXPECT_FALSE(snapshot.has_value());
+}
+
+}  // namespace
+}  // namespace varnock::test

@@ -1,0 +1,133 @@
+// The main window's widgets, laid out from the tables of layout.h.
+#include <utility>
+
+#include "ui/main_window/layout.h"
+#include "ui/main_window/varnock_app.h"
+
+namespace varnock::ui {
+namespace {
+
+using Action = void (VarnockApp::*)();
+
+constexpr std::array<std::pair<BarAction, Action>, 9> BAR_ACTIONS = {{
+    {BarAction::add_job, &VarnockApp::add_job_dialog},
+    {BarAction::edit_job, &VarnockApp::edit_selected_job},
+    {BarAction::delete_job, &VarnockApp::delete_selected_job},
+    {BarAction::telegram_settings, &VarnockApp::edit_global_settings},
+    {BarAction::toggle_theme, &VarnockApp::toggle_theme},
+    {BarAction::save_all, &VarnockApp::save_all},
+    {BarAction::reschedule, &VarnockApp::reschedule_all},
+    {BarAction::preview_sql, &VarnockApp::preview_sql_current},
+    {BarAction::run_now, &VarnockApp::run_selected_job_now},
+}};
+
+Action member_for(BarAction action) {
+  for (const auto& [key, member] : BAR_ACTIONS) {
+    if (key == action) return member;
+  }
+  return nullptr;
+}
+
+// -padx {left right} -pady {top bottom}
+tk::Obj pad_x(const Margin& m) {
+  return tk::make_list(m.left, m.right);
+}
+tk::Obj pad_y(const Margin& m) {
+  return tk::make_list(m.top, m.bottom);
+}
+
+}  // namespace
+
+void VarnockApp::_build_ui() {
+  main_pane = ".main_pane";
+  root.call("ttk::panedwindow", main_pane, "-orient", "horizontal");
+  root.call("pack", main_pane, "-fill", "both", "-expand", 1);
+
+  const std::string left = main_pane + ".left";
+  root.call("ttk::frame", left);
+  root.call(main_pane, "add", left, "-weight", LEFT_PART_WEIGHT);
+  _build_job_side(left);
+
+  const std::string right = main_pane + ".right";
+  root.call("ttk::panedwindow", right, "-orient", "vertical");
+  root.call(main_pane, "add", right, "-weight", RIGHT_PART_WEIGHT);
+  _build_editor_side(right);
+
+  // Holds nothing; kept for the layout's shape.
+  bottom_bar_ = ".bottom_bar";
+  root.call("ttk::frame", bottom_bar_);
+  root.call("pack", bottom_bar_, "-fill", "x");
+
+  log = ".log";
+  root.call("text", log, "-height", LOG_PANE_LINES, "-state", "disabled");
+  root.call("pack", log, "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
+            pad_y(SIDES_6_BELOW_6));
+}
+
+void VarnockApp::_build_job_side(const std::string& parent) {
+  tree = parent + ".tree";
+  std::vector<std::string> ids;
+  for (const JobColumn& column : JOB_COLUMNS) ids.emplace_back(column.id);
+  root.call("ttk::treeview", tree, "-columns", ids, "-show", "headings", "-height", JOB_TABLE_ROWS);
+  for (const JobColumn& column : JOB_COLUMNS) {
+    root.call(tree, "heading", column.id, "-text", column.heading);
+    root.call(tree, "column", column.id, "-width", column.width, "-anchor", column.anchor);
+  }
+  root.call("pack", tree, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
+            pad_y(ALL_6));
+  root.bind(tree, "<<TreeviewSelect>>", [this] { on_tree_select(); });
+
+  const std::string bar = parent + ".bar";
+  root.call("ttk::frame", bar);
+  root.call("pack", bar, "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
+            pad_y(SIDES_6_BELOW_6));
+  for (std::size_t i = 0; i < BAR_BUTTONS.size(); ++i) {
+    const BarButton& button = BAR_BUTTONS[i];
+    const std::string path = bar + ".b" + std::to_string(i + 1);
+    const Action member = member_for(button.action);
+    root.call("ttk::button", path, "-text", button.label, "-style", button.style, "-width",
+              button.width, "-command", _command([this, member] { (this->*member)(); }));
+    root.call("pack", path, "-side", "left", "-padx", pad_x(button.margin), "-pady",
+              pad_y(button.margin));
+    if (button.action == BarAction::add_job) btn_add = path;
+    if (button.action == BarAction::edit_job) btn_edit = path;
+  }
+}
+
+void VarnockApp::_build_editor_side(const std::string& parent) {
+  const std::string top = parent + ".top";
+  root.call("ttk::frame", top);
+  root.call(parent, "add", top, "-weight", EDITORS_WEIGHT);
+
+  const std::string msg_frame = top + ".msg";
+  root.call("ttk::labelframe", msg_frame, "-text", TEMPLATE_FRAME_TITLE);
+  root.call("pack", msg_frame, "-fill", "both", "-expand", 1, "-padx", pad_x(TEMPLATE_FRAME_MARGIN),
+            "-pady", pad_y(TEMPLATE_FRAME_MARGIN));
+  txt_msg = msg_frame + ".text";
+  root.call("text", txt_msg, "-height", TEMPLATE_EDITOR_LINES, "-wrap", "word");
+  root.call("pack", txt_msg, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
+            pad_y(ALL_6));
+
+  const std::string sql_frame = top + ".sql";
+  root.call("ttk::labelframe", sql_frame, "-text", SQL_FRAME_TITLE);
+  root.call("pack", sql_frame, "-fill", "both", "-expand", 1, "-padx", pad_x(SQL_FRAME_MARGIN),
+            "-pady", pad_y(SQL_FRAME_MARGIN));
+  txt_sql = sql_frame + ".text";
+  root.call("text", txt_sql, "-height", SQL_EDITOR_LINES, "-wrap", "none");
+  root.call("pack", txt_sql, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
+            pad_y(ALL_6));
+
+  const std::string bottom = parent + ".bottom";
+  root.call("ttk::frame", bottom);
+  root.call(parent, "add", bottom, "-weight", PREVIEW_WEIGHT);
+  const std::string label = bottom + ".label";
+  root.call("ttk::label", label, "-text", PREVIEW_LABEL);
+  root.call("pack", label, "-anchor", "w", "-padx", pad_x(PREVIEW_LABEL_MARGIN), "-pady",
+            pad_y(PREVIEW_LABEL_MARGIN));
+  preview = bottom + ".preview";
+  root.call("ttk::treeview", preview, "-show", "headings", "-height", PREVIEW_ROWS);
+  root.call("pack", preview, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
+            pad_y(ALL_6));
+}
+
+}  // namespace varnock::ui

@@ -1,0 +1,190 @@
+#include "ui/main_window/varnock_app.h"
+
+#include <charconv>
+
+#include "jobs/job_record.h"
+#include "jobs/job_run.h"
+#include "jobs/job_run_snapshot.h"
+#include "jobs/schedule_binding.h"
+#include "ui/main_window/layout.h"
+#include "ui/main_window/record_text.h"
+#include "ui/main_window/window_run_host.h"
+
+namespace varnock::ui {
+namespace {
+
+constexpr int MAXIMIZE_DELAY_MS = 100;
+
+// The pane writer: takes the time stamp at once, writes on the UI thread.
+LogChannel::Hook pane_writer(tk::Dispatcher dispatcher, std::shared_ptr<const WindowLink> link) {
+  return [dispatcher = std::move(dispatcher), link = std::move(link)](const std::string& text) {
+    std::string line = "[" + now() + "] " + text + "\n";
+    if (dispatcher.on_ui_thread()) {
+      if (link->app != nullptr) link->app->_append_to_log_pane(line);
+      return;
+    }
+    dispatcher.post([link, line = std::move(line)] {
+      if (link->app != nullptr) link->app->_append_to_log_pane(line);
+    });
+  };
+}
+
+}  // namespace
+
+VarnockApp::VarnockApp(tk::Interp& root_window)
+    : root(root_window),
+      link_(std::make_shared<WindowLink>(WindowLink{this})),
+      log_channel_(std::make_shared<LogChannel>(pane_writer(root.dispatcher(), link_))),
+      run_host_(std::make_shared<WindowRunHost>(root.dispatcher(), link_, log_channel_)) {
+  try {
+    _apply_fonts();
+    cfg = config::load_config();
+    root.call("wm", "title", ".", WINDOW_TITLE);
+    scheduler = std::make_unique<jobs::Scheduler>();
+    scheduler->start();
+    _build_ui();
+    maximize_timer_ = root.after(MAXIMIZE_DELAY_MS, [link = link_] {
+      if (link->app != nullptr) link->app->_maximize_soft();
+    });
+    _load_jobs_to_tree();
+    _schedule_all_enabled_jobs();
+  } catch (...) {
+    _detach();
+    throw;
+  }
+}
+
+VarnockApp::~VarnockApp() {
+  _detach();
+}
+
+void VarnockApp::_detach() noexcept {
+  link_->app = nullptr;
+  // No entry fires once this returns; runs already started keep the host and find no window.
+  scheduler.reset();
+  // Each step on its own: when the root window is gone, so are its widgets and timers.
+  const auto quietly = [](auto&& step) {
+    try {
+      step();
+    } catch (const std::exception&) {
+    }
+  };
+  if (!maximize_timer_.empty()) quietly([&] { root.after_cancel(maximize_timer_); });
+  if (!tree.empty()) quietly([&] { root.unbind(tree, "<<TreeviewSelect>>"); });
+  for (const std::string& widget : {main_pane, bottom_bar_, log}) {
+    if (!widget.empty()) quietly([&] { root.call("destroy", widget); });
+  }
+  for (const std::string& name : commands_) quietly([&] { root.delete_command(name); });
+}
+
+// --- Log
+// ------------------------------------------------------------------------------------------
+
+void VarnockApp::logmsg(const std::string& text) {
+  log_channel_->log(text);
+}
+
+VarnockApp::LogHook VarnockApp::logmsg_hook() const {
+  return log_channel_->hook();
+}
+
+void VarnockApp::set_logmsg_hook(LogHook hook) {
+  log_channel_->set_hook(std::move(hook));
+}
+
+void VarnockApp::_append_to_log_pane(const std::string& line) {
+  root.call(log, "configure", "-state", "normal");
+  root.call(log, "insert", "end", line);
+  root.call(log, "see", "end");
+  root.call(log, "configure", "-state", "disabled");
+}
+
+// --- Job table and selection ---------------------------------------------------------------------
+
+void VarnockApp::_load_jobs_to_tree() {
+  root.call(tree, "delete", root.call_obj(tree, "children", ""));
+  const config::Json no_target;
+  const auto telegram = cfg.root().find("telegram");
+  const config::Json& target = telegram == cfg.root().end() ? no_target : *telegram;
+  const auto& records = cfg.jobs();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const jobs::JobRowCells cells = jobs::job_row_cells(i, *records[i], target);
+    root.call(
+        tree, "insert", "", "end", "-id", std::to_string(i), "-values",
+        tk::make_list(cells.no, cells.unit, cells.name, cells.days, cells.times, cells.enabled));
+  }
+}
+
+std::optional<std::size_t> VarnockApp::_get_selected_index() {
+  const std::vector<std::string> selection = root.call_list(tree, "selection");
+  if (selection.empty()) return std::nullopt;
+  // Tk lists the selection in the table's order: the first is the topmost.
+  const std::string& id = selection.front();
+  std::size_t position = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), position);
+  if (error != std::errc() || end != id.data() + id.size()) return std::nullopt;
+  return position;
+}
+
+config::JobRecord VarnockApp::_get_selected_job_obj() {
+  const std::optional<std::size_t> position = _get_selected_index();
+  if (!position || *position >= cfg.jobs().size()) return nullptr;
+  return cfg.jobs()[*position];
+}
+
+void VarnockApp::on_tree_select() {
+  const config::JobRecord job = _get_selected_job_obj();
+  if (!has_fields(job)) return;
+  _set_text_content(txt_msg, member_text(*job, "message"));
+  _set_text_content(txt_sql, member_text(*job, "sql"));
+}
+
+std::string VarnockApp::_text_content(const std::string& widget) {
+  return root.call(widget, "get", "1.0", "end");
+}
+
+void VarnockApp::_set_text_content(const std::string& widget, std::string_view text) {
+  root.call(widget, "delete", "1.0", "end");
+  root.call(widget, "insert", "end", text);
+}
+
+// --- Scheduling and runs -------------------------------------------------------------------------
+
+void VarnockApp::_schedule_all_enabled_jobs() {
+  jobs::_schedule_all_enabled_jobs(
+      *scheduler, cfg, [this](const std::string& line) { logmsg(line); },
+      [host = run_host()](const config::JobRecord& job) { jobs::_run_job(host, job); });
+}
+
+void VarnockApp::reschedule_all() {
+  jobs::reschedule_all(
+      *scheduler, cfg, [this](const std::string& line) { logmsg(line); },
+      [host = run_host()](const config::JobRecord& job) { jobs::_run_job(host, job); });
+}
+
+void VarnockApp::_run_job(const config::JobRecord& job) {
+  jobs::_run_job(run_host(), job);
+}
+
+std::shared_ptr<jobs::RunHost> VarnockApp::run_host() const {
+  return run_host_;
+}
+
+jobs::RunSnapshot VarnockApp::_take_run_snapshot(const config::JobRecord& job) {
+  const jobs::EditorTexts editors{[this] { return _text_content(txt_sql); },
+                                  [this] { return _text_content(txt_msg); }};
+  return jobs::take_run_snapshot(cfg, job, _get_selected_job_obj(), editors);
+}
+
+void VarnockApp::run_selected_job_now() {
+  jobs::run_selected_job_now(_get_selected_job_obj(),
+                             [this](const config::JobRecord& job) { _run_job(job); });
+}
+
+std::string VarnockApp::_command(std::function<void()> action) {
+  std::string name = root.command(std::move(action));
+  commands_.push_back(name);
+  return name;
+}
+
+}  // namespace varnock::ui

@@ -1,0 +1,152 @@
+// The main window: the job table, the button bar, the template and SQL editors, the preview table
+// and the log pane, over the application's root window.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/document.h"
+#include "connectors/value.h"
+#include "jobs/run_host.h"
+#include "jobs/scheduler.h"
+#include "ui/main_window/local_time.h"
+#include "ui/main_window/log_channel.h"
+#include "ui/main_window/window_link.h"
+#include "ui/style/ttk_style.h"
+#include "ui/tk/interp.h"
+
+namespace varnock::ui {
+
+class WindowRunHost;
+
+// Runs on the UI thread, except logmsg() and _show_preview(), which any thread may call. The
+// object must live as long as its root window is shown (start-up keeps it for the whole run).
+class VarnockApp {
+ public:
+  using LogHook = LogChannel::Hook;
+
+  // Builds the window into the root window of `root`: fonts and styles, the document loaded
+  // afresh from config.json, the title, the scheduler (started), the widgets, the job table and
+  // the schedule of every enabled job.
+  explicit VarnockApp(tk::Interp& root);
+  // Stops the scheduler and detaches the window from job runs still under way; their remaining
+  // previews and lines are dropped.
+  ~VarnockApp();
+  VarnockApp(const VarnockApp&) = delete;
+  VarnockApp& operator=(const VarnockApp&) = delete;
+
+  // --- Fields -----------------------------------------------------------------------------------
+  tk::Interp& root;
+  config::Document cfg;
+  std::unique_ptr<jobs::Scheduler> scheduler;
+  // Absent only when applying the style failed before the style object was made.
+  std::optional<TtkStyle> style;
+  // Widget paths.
+  std::string main_pane;
+  std::string tree;
+  std::string btn_add;
+  std::string btn_edit;
+  std::string txt_msg;
+  std::string txt_sql;
+  std::string preview;
+  std::string log;
+
+  // --- Log
+  // ----------------------------------------------------------------------------------------
+  // Appends "[{now}] {text}" as a line of the log pane, through the log hook. Any thread: off the
+  // UI thread the line is handed over and the call returns at once; the time stamp is taken now.
+  void logmsg(const std::string& text);
+  // The hook every logmsg goes through; it starts as the pane writer. A replacement (the activity
+  // log's mirror) is called on the logging thread and must be safe on any thread.
+  LogHook logmsg_hook() const;
+  void set_logmsg_hook(LogHook hook);
+
+  // --- Job table and selection
+  // --------------------------------------------------------------------
+  void _load_jobs_to_tree();
+  // The position named by the topmost selected row, or nothing.
+  std::optional<std::size_t> _get_selected_index();
+  // The record itself at that position, or null when nothing is selected or the position lies
+  // outside "jobs".
+  config::JobRecord _get_selected_job_obj();
+  void on_tree_select();
+
+  // --- Buttons
+  // ------------------------------------------------------------------------------------
+  void add_job_dialog();        // "➕เพิ่ม"
+  void edit_selected_job();     // "✏️แก้ไข"
+  void delete_selected_job();   // "🗑️ลบ"
+  void edit_global_settings();  // "⚙️SetTG"
+  void toggle_theme();          // "🎨ธีม"
+  void save_all();              // "💾บันทึก"
+  void reschedule_all();        // "🔁Log"
+  void preview_sql_current();   // "Query"
+  void run_selected_job_now();  // "▶️TG"
+
+  // --- Preview
+  // ------------------------------------------------------------------------------------ Any
+  // thread: off the UI thread the rows are handed over and the call returns at once.
+  void _show_preview(const Rows& rows);
+
+  // --- Style and window
+  // ---------------------------------------------------------------------------
+  void _apply_fonts();
+  void _maximize_soft();
+
+  // --- For the dialogs
+  // ---------------------------------------------------------------------------- The default
+  // delivery target's "unit" (empty when absent): the unit a new job starts with.
+  std::string _default_unit() const;
+  // The job editor's result for a new job: appended, saved, table refilled, rescheduled, logged.
+  void _on_job_added(config::Json record);
+  // The job editor's result for the job at `position`: replaces it as a whole, saved, table
+  // refilled, rescheduled, logged; the editors then show the new record's texts.
+  void _on_job_edited(std::size_t position, config::Json record);
+  // The units dialog's new default delivery target: stored, saved, logged, table refilled.
+  void _on_telegram_target_saved(config::Json target);
+  // Logs "คำเตือน: {message}" for a failed save that has a message; after "💾บันทึก", a delete and
+  // the job editor's add and edit, so nobody takes an unsaved change for a saved one.
+  void _report_failed_save(const config::SaveResult& saved);
+
+  // The whole text of a text widget, or replaces it.
+  std::string _text_content(const std::string& widget);
+  void _set_text_content(const std::string& widget, std::string_view text);
+
+  // --- Job runs
+  // ----------------------------------------------------------------------------------- Starts a
+  // run of `job` on its own worker thread, hosted by this window; returns at once.
+  void _run_job(const config::JobRecord& job);
+  // The UI thread's half of a run's start: the editors' write-back when `job` is the selected
+  // record, then the copy the worker works on.
+  jobs::RunSnapshot _take_run_snapshot(const config::JobRecord& job);
+  std::shared_ptr<jobs::RunHost> run_host() const;
+
+  // The pane writer itself, on the UI thread: appends one finished line.
+  void _append_to_log_pane(const std::string& line);
+
+ private:
+  // Cuts every road from Tk, the scheduler and job runs to this object.
+  void _detach() noexcept;
+  void _build_ui();
+  void _build_job_side(const std::string& parent);
+  void _build_editor_side(const std::string& parent);
+  void _schedule_all_enabled_jobs();
+  void _apply_preview(const Rows& rows);
+  // A Tcl command running `action`, deleted with the window.
+  std::string _command(std::function<void()> action);
+
+  std::shared_ptr<WindowLink> link_;
+  std::shared_ptr<LogChannel> log_channel_;
+  std::shared_ptr<WindowRunHost> run_host_;
+  std::string bottom_bar_;
+  std::vector<std::string> commands_;
+  std::string maximize_timer_;
+};
+
+}  // namespace varnock::ui

@@ -1,0 +1,43 @@
+#include "ui/main_window/window_run_host.h"
+
+#include "ui/main_window/varnock_app.h"
+
+namespace varnock::ui {
+namespace {
+
+struct WindowClosed {};
+
+}  // namespace
+
+std::optional<jobs::RunSnapshot> WindowRunHost::snapshot(const config::JobRecord& job) {
+  try {
+    return dispatcher_.call([link = link_, job]() -> jobs::RunSnapshot {
+      if (link->app == nullptr) throw WindowClosed{};
+      return link->app->_take_run_snapshot(job);
+    });
+  } catch (const WindowClosed&) {
+    return std::nullopt;
+  } catch (const tk::DispatchError&) {
+    return std::nullopt;
+  }
+}
+
+void WindowRunHost::show_preview(Rows rows) noexcept {
+  try {
+    dispatcher_.post([link = link_, rows = std::move(rows)] {
+      if (link->app != nullptr) link->app->_show_preview(rows);
+    });
+  } catch (...) {
+    // Nothing to report to: a preview that cannot be handed over is dropped.
+  }
+}
+
+void WindowRunHost::logmsg(std::string line) noexcept {
+  try {
+    log_->log(line);
+  } catch (...) {
+    // The hook reports its own failures; the run goes on.
+  }
+}
+
+}  // namespace varnock::ui
