@@ -18,3 +18,5 @@ varnock_add_gtest(ui_main_window_tests LABELS gui
 varnock_add_gtest(ui_main_window_db_tests LABELS gui db
   SOURCES ${main_window_tests}/main_window_db_test.cpp
   LIBS varnock_main_window_fixture varnock_test_support)
+
+include(${CMAKE_CURRENT_LIST_DIR}/screens/screens.cmake)
