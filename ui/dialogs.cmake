@@ -1,0 +1,15 @@
+# The login window, the settings dialog and the user editor, with the pieces the dialogs share.
+target_sources(varnock_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/credentials.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/db_fields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/login_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/password_prompt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/settings_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/thai_catalogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/user_edit_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/center.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/labeled_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/thai_font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/toplevel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/widget_path.cpp)
+target_link_libraries(varnock_ui PUBLIC varnock_tk varnock_config varnock_connectors varnock_util)
