@@ -126,6 +126,14 @@ class JobRunTest : public ::testing::Test {
     return host->wait_for_lines(1);
   }
 
+  // Waits until no worker holds `host` any more (this test holds it twice: `hosts` and the caller).
+  static void wait_until_runs_end(const std::shared_ptr<TestHost>& host) {
+    const auto until = std::chrono::steady_clock::now() + HANG_GUARD;
+    while (host.use_count() > 2 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
   // Every worker has let go of its host: no run outlives its test.
   void TearDown() override {
     std::vector<std::weak_ptr<TestHost>> watched(hosts.begin(), hosts.end());
@@ -313,6 +321,8 @@ TEST_F(JobRunTest, OverlappingRunsOfOneJobEachEndWithTheirOwnLine) {
   const auto host = host_with({{{"name", "Slow"}, {"sql", "SELECT SLEEP(0.3) AS s"}}});
   _run_job(host, host->job(0));
   _run_job(host, host->job(0));
+  host->wait_for_lines(2);
+  wait_until_runs_end(host);
   EXPECT_EQ(host->wait_for_lines(2),
             std::vector<std::string>(2, "[Slow] ส่งแล้ว (1/1 แถว) → Default"));
   EXPECT_EQ(api.request_count(), 2u);
@@ -328,9 +338,9 @@ TEST_F(JobRunTest, FiftyRunsAtOnceEachEndWithItsOwnSingleLine) {
   }
   const auto host = host_with(jobs);
   for (int i = 0; i < RUNS; ++i) _run_job(host, host->job(i));
+  host->wait_for_lines(RUNS);
+  wait_until_runs_end(host);  // a second line of any run would be in the log by now
   auto lines = host->wait_for_lines(RUNS);
-  std::this_thread::sleep_for(200ms);  // a second line of any run would show up now
-  lines = host->wait_for_lines(RUNS);
 
   std::vector<std::string> expected;
   for (int i = 0; i < RUNS; ++i)

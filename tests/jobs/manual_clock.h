@@ -1,6 +1,6 @@
 // A clock that moves only when the test moves it. advance_to() returns once the scheduler has
 // looked at the new time, fired what was due and gone back to sleep, so a test can check its
-// observations right after it.
+// observations right after it. One scheduler per clock.
 #pragma once
 
 #include <chrono>
