@@ -69,6 +69,7 @@ std::optional<std::string> _render_message(std::string_view tmpl, const Rows& ro
       out += '\n';
     }
     format::BodyTemplate body(body_text);
+    out.reserve(out.size() + rows.size() * (body_text.size() + 16));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0) out += '\n';
       append_row_line(out, body, rows[i]);

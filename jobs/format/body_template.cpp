@@ -112,7 +112,7 @@ bool parse_field(std::string_view text, std::size_t& pos, int depth, Field& fiel
     } else if (s == '}' && --count == 0) {
       const std::string_view spec = text.substr(spec_start, pos - 1 - spec_start);
       if (!field.spec_has_fields) {
-        field.spec = make_spec(std::string(spec));
+        field.spec = make_spec(std::string(spec), true);
         return true;
       }
       return depth - 1 > 0 && parse_template(spec, depth - 1, field.spec_parts);
@@ -158,8 +158,17 @@ bool parse_template(std::string_view text, int depth, std::vector<Segment>& out)
   return true;
 }
 
+// Column names are short; comparing them here beats a call to memcmp.
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 const Value* find_column(const Row& row, const std::string& name, std::size_t& hint) {
-  if (hint < row.size() && row[hint].first == name) return &row[hint].second;
+  if (hint < row.size() && same_name(row[hint].first, name)) return &row[hint].second;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (row[i].first == name) {
       hint = i;
@@ -174,17 +183,14 @@ bool fill_segments(std::vector<Segment>& segments, const Row& row, std::string& 
 bool fill_field(Field& field, const Row& row, std::string& out) {
   const Value* value = find_column(row, field.name, field.column_hint);
   if (value == nullptr) return false;
-  Value holder;
-  if (std::holds_alternative<Null>(*value)) {
-    holder = std::string();  // NULL fills as the empty text
-    value = &holder;
-  }
+  std::optional<Value> holder;  // a value derived from the column's, when there is one
+  if (std::holds_alternative<Null>(*value)) value = &holder.emplace(std::string());  // NULL: ""
   for (const auto& accessor : field.accessors) {
     auto next = accessor.is_index ? value_element(*value, accessor.index)
                                   : value_part(*value, accessor.name);
     if (!next) return false;
     holder = std::move(*next);
-    value = &holder;
+    value = &*holder;
   }
   if (field.conversion != 0) {
     std::string converted;
@@ -196,17 +202,17 @@ bool fill_field(Field& field, const Row& row, std::string& out) {
       converted = value_repr(*value);  // ASCII already for every other kind
     }
     holder = std::move(converted);
-    value = &holder;
+    value = &*holder;
   }
   if (!field.spec_has_fields) return format_value(out, *value, field.spec);
   std::string spec_text;
   if (!fill_segments(field.spec_parts, row, spec_text)) return false;
-  return format_value(out, *value, make_spec(std::move(spec_text)));
+  return format_value(out, *value, make_spec(std::move(spec_text), false));
 }
 
 bool fill_segments(std::vector<Segment>& segments, const Row& row, std::string& out) {
   for (auto& segment : segments) {
-    out += segment.literal;
+    if (!segment.literal.empty()) out += segment.literal;
     if (segment.field && !fill_field(*segment.field, row, out)) return false;
     if (out.size() > MAX_LINE_BYTES) return false;
   }

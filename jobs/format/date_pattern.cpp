@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 #include "jobs/format/limits.h"
@@ -19,9 +20,13 @@ constexpr std::array<std::string_view, 12> MONTH_NAME = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-// Conversions that accept the "E" and the "O" modifier (the C library rejects the others).
+// The conversions the C library knows, and those that accept the "E" and the "O" modifier.
+constexpr std::string_view CONVERSIONS = "aAbBcCdDeFgGhHIjklmMnpPrRStTuUVwWxXyYzZ%";
 constexpr std::string_view E_MODIFIABLE = "cnprtuxyzCPRTXYZ%";
 constexpr std::string_view O_MODIFIABLE = "bdeghjklmnprtuwyzBCGHIMPRSTUVWZ%";
+
+// A conversion that is none (or has a modifier it does not take) is copied as written.
+constexpr char COPY = '!';
 
 bool is_leap(std::int64_t y) {
   return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
@@ -54,42 +59,21 @@ char to_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-struct Fields {
-  const CalendarTime& t;
-  int wday;  // 0 = Sunday
-  int yday;  // 0-based
-};
-
-class PatternWriter {
- public:
-  PatternWriter(std::string& out, const Fields& f) : out_(out), f_(f) {}
-
-  bool write(std::string_view pattern) {
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-      if (out_.size() > MAX_LINE_BYTES) return false;
-      if (pattern[i] != '%') {
-        out_ += pattern[i++];
-        continue;
-      }
-      if (!conversion(pattern, i)) return false;
+// Reads the pattern into literal runs and conversions. False when a width exceeds
+// MAX_FIELD_WIDTH.
+bool parse_pattern(std::string_view pattern, std::vector<DateOp>& ops) {
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    if (pattern[i] != '%') {
+      const std::size_t next = std::min(pattern.find('%', i), pattern.size());
+      if (ops.empty() || ops.back().conversion != 0) ops.emplace_back();
+      ops.back().text.append(pattern, i, next - i);
+      i = next;
+      continue;
     }
-    return true;
-  }
-
- private:
-  struct Flags {
-    char pad = 0;
-    bool upcase = false;
-    bool change_case = false;
-    long width = -1;
-    char modifier = 0;
-  };
-
-  // One conversion starting at the "%" at `i`; advances `i` past it.
-  bool conversion(std::string_view pattern, std::size_t& i) {
     const std::size_t start = i++;
-    Flags fl;
+    DateOp op;
+    DateFlags& fl = op.flags;
     for (; i < pattern.size(); ++i) {
       const char c = pattern[i];
       if (c == '_' || c == '-' || c == '0') {
@@ -109,21 +93,60 @@ class PatternWriter {
         if (fl.width > static_cast<long>(MAX_FIELD_WIDTH)) return false;
       }
     }
-    if (i < pattern.size() && (pattern[i] == 'E' || pattern[i] == 'O')) fl.modifier = pattern[i++];
-    if (i >= pattern.size()) {
-      // A "%" sequence cut off by the end of the pattern stands as it is.
-      bad(pattern.substr(start), fl);
-      return true;
+    char modifier = 0;
+    if (i < pattern.size() && (pattern[i] == 'E' || pattern[i] == 'O')) modifier = pattern[i++];
+    op.conversion = COPY;
+    if (i < pattern.size()) {
+      const char conv = pattern[i++];
+      const bool modifier_refused =
+          (modifier == 'E' && E_MODIFIABLE.find(conv) == std::string_view::npos) ||
+          (modifier == 'O' && O_MODIFIABLE.find(conv) == std::string_view::npos);
+      if (modifier_refused) {
+        // The C library applies "#" to a month name before it rejects the modifier.
+        if ((conv == 'b' || conv == 'h') && fl.change_case) fl.upcase = true;
+      } else if (CONVERSIONS.find(conv) != std::string_view::npos) {
+        op.conversion = conv;
+      }
     }
-    const char conv = pattern[i++];
-    const std::string_view whole = pattern.substr(start, i - start);
-    if ((fl.modifier == 'E' && E_MODIFIABLE.find(conv) == std::string_view::npos) ||
-        (fl.modifier == 'O' && O_MODIFIABLE.find(conv) == std::string_view::npos)) {
-      // The C library applies "#" to a month name before it rejects the modifier.
-      if ((conv == 'b' || conv == 'h') && fl.change_case) fl.upcase = true;
-      bad(whole, fl);
-      return true;
+    // A "%" sequence cut off by the end of the pattern is copied as well.
+    if (op.conversion == COPY) op.text = std::string(pattern.substr(start, i - start));
+    ops.push_back(std::move(op));
+  }
+  return true;
+}
+
+struct Fields {
+  const CalendarTime& t;
+  int wday;  // 0 = Sunday
+  int yday;  // 0-based
+};
+
+class Executor {
+ public:
+  Executor(std::string& out, const Fields& f) : out_(out), f_(f) {}
+
+  bool run(const std::vector<DateOp>& ops) {
+    for (const auto& op : ops) {
+      if (op.conversion == 0) {
+        if (op.text.size() == 1) {
+          out_ += op.text.front();
+        } else {
+          out_ += op.text;
+        }
+      } else if (op.conversion == COPY) {
+        add(op.text, op.flags, op.flags.upcase, false);
+      } else if (!convert(op.conversion, op.flags)) {
+        return false;
+      }
+      if (out_.size() > MAX_LINE_BYTES) return false;
     }
+    return true;
+  }
+
+ private:
+  using Flags = DateFlags;
+
+  bool convert(char conv, const Flags& fl) {
     const CalendarTime& t = f_.t;
     const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
     switch (conv) {
@@ -211,7 +234,6 @@ class PatternWriter {
       default:
         break;
     }
-    bad(whole, fl);
     return true;
   }
 
@@ -219,7 +241,11 @@ class PatternWriter {
   void add(std::string_view text, const Flags& fl, bool upper, bool lower) {
     const long delta = fl.width - static_cast<long>(text.size());
     if (delta > 0) out_.append(static_cast<std::size_t>(delta), fl.pad == '0' ? '0' : ' ');
-    for (char c : text) out_ += lower ? to_lower(c) : (upper ? to_upper(c) : c);
+    if (!upper && !lower) {
+      out_ += text;
+      return;
+    }
+    for (char c : text) out_ += lower ? to_lower(c) : to_upper(c);
   }
 
   void bad(std::string_view whole, const Flags& fl) { add(whole, fl, fl.upcase, false); }
@@ -230,9 +256,11 @@ class PatternWriter {
   }
 
   bool sub(std::string_view pattern, const Flags& fl) {
+    std::vector<DateOp> ops;
+    parse_pattern(pattern, ops);
     std::string inner;
-    PatternWriter nested(inner, f_);
-    if (!nested.write(pattern)) return false;
+    Executor nested(inner, f_);
+    if (!nested.run(ops)) return false;
     add(inner, fl, fl.upcase, false);
     return true;
   }
@@ -244,7 +272,18 @@ class PatternWriter {
 
   // A number of at least `digits` digits (or the width), padded as the flags say.
   bool number(long digits, int value, Flags fl) {
-    const std::string text = std::to_string(value);
+    if (fl.pad == 0 && fl.width < 0 && digits <= 2 && value >= 0 && value < 100) {
+      if (digits == 2 || value >= 10) out_ += static_cast<char>('0' + value / 10);
+      out_ += static_cast<char>('0' + value % 10);
+      return true;
+    }
+    char buf[16];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+    if (fl.pad == 0 && fl.width < 0 && static_cast<long>(text.size()) >= digits) {
+      out_ += text;
+      return true;
+    }
     if (fl.width > digits) digits = fl.width;
     if (fl.pad != '-') {
       const long padding = digits - static_cast<long>(text.size());
@@ -284,18 +323,9 @@ class PatternWriter {
   const Fields& f_;
 };
 
-}  // namespace
-
-bool is_valid_calendar_time(const CalendarTime& t) {
-  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour < 24 && t.minute >= 0 &&
-         t.minute < 60 && t.second >= 0 && t.second < 60 && t.microsecond >= 0 &&
-         t.microsecond < 1000000;
-}
-
 // Python hands the pattern to the C library after replacing each "%f" by the microseconds and
 // each "%z" and "%Z" by nothing, reading "%" and the one character after it as a pair.
-std::string replace_python_codes(std::string_view pattern, int microsecond) {
+std::string replace_python_codes(std::string_view pattern, const int* microsecond) {
   std::string prepared;
   prepared.reserve(pattern.size());
   for (std::size_t i = 0; i < pattern.size();) {
@@ -305,11 +335,13 @@ std::string replace_python_codes(std::string_view pattern, int microsecond) {
     }
     const char c = pattern[i + 1];
     i += 2;
-    if (c == 'f') {
-      const std::string digits = std::to_string(microsecond);
-      prepared.append(6 - std::min<std::size_t>(6, digits.size()), '0');
-      prepared += digits;
-    } else if (c != 'z' && c != 'Z') {
+    if (c == 'f' && microsecond != nullptr) {
+      char digits[8];
+      const auto end = std::to_chars(digits, digits + sizeof digits, *microsecond).ptr;
+      const auto n = static_cast<std::size_t>(end - digits);
+      prepared.append(6 - std::min<std::size_t>(6, n), '0');
+      prepared.append(digits, n);
+    } else if (c == 'f' || (c != 'z' && c != 'Z')) {
       prepared += '%';
       prepared += c;
     }
@@ -317,12 +349,50 @@ std::string replace_python_codes(std::string_view pattern, int microsecond) {
   return prepared;
 }
 
-bool format_date_pattern(std::string& out, std::string_view pattern, const CalendarTime& t) {
-  const std::int64_t days = days_from_civil(t.year, t.month, t.day);
-  const Fields fields{t, static_cast<int>(((days % 7) + 11) % 7),
-                      static_cast<int>(days - days_from_civil(t.year, 1, 1))};
-  PatternWriter writer(out, fields);
-  return writer.write(replace_python_codes(pattern, t.microsecond)) && out.size() <= MAX_LINE_BYTES;
+bool has_microsecond_code(std::string_view pattern) {
+  for (std::size_t i = pattern.find('%'); i != std::string_view::npos && i + 1 < pattern.size();
+       i = pattern.find('%', i)) {
+    if (pattern[i + 1] == 'f') return true;
+    i += 2;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_valid_calendar_time(const CalendarTime& t) {
+  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour < 24 && t.minute >= 0 &&
+         t.minute < 60 && t.second >= 0 && t.second < 60 && t.microsecond >= 0 &&
+         t.microsecond < 1000000;
+}
+
+DatePattern::DatePattern(std::string_view pattern) {
+  if (has_microsecond_code(pattern)) {
+    // The microseconds become part of the pattern itself, so it is read anew for each value.
+    per_value_ = true;
+    pattern_ = std::string(pattern);
+    return;
+  }
+  valid_ = parse_pattern(replace_python_codes(pattern, nullptr), ops_);
+  needs_day_numbers_ = std::any_of(ops_.begin(), ops_.end(), [](const DateOp& op) {
+    return op.conversion != 0 &&
+           std::string_view("aAcjuUwWVgG").find(op.conversion) != std::string_view::npos;
+  });
+}
+
+bool DatePattern::write(std::string& out, const CalendarTime& t) const {
+  if (!valid_) return false;
+  Fields fields{t, 0, 0};
+  if (needs_day_numbers_ || per_value_) {
+    const std::int64_t days = days_from_civil(t.year, t.month, t.day);
+    fields.wday = static_cast<int>(((days % 7) + 11) % 7);
+    fields.yday = static_cast<int>(days - days_from_civil(t.year, 1, 1));
+  }
+  Executor executor(out, fields);
+  if (!per_value_) return executor.run(ops_);
+  std::vector<DateOp> ops;
+  return parse_pattern(replace_python_codes(pattern_, &t.microsecond), ops) && executor.run(ops);
 }
 
 }  // namespace varnock::jobs::format

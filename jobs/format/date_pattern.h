@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnock::jobs::format {
 
@@ -24,8 +25,36 @@ struct CalendarTime {
 // of day.
 bool is_valid_calendar_time(const CalendarTime& t);
 
-// Appends the pattern filled from `t` (which must be valid). False when a width in the pattern
-// exceeds MAX_FIELD_WIDTH or the result would exceed MAX_LINE_BYTES.
-bool format_date_pattern(std::string& out, std::string_view pattern, const CalendarTime& t);
+struct DateFlags {
+  char pad = 0;  // '_', '-', '0' or 0
+  bool upcase = false;
+  bool change_case = false;
+  long width = -1;
+};
+
+// One piece of a pattern: literal text (conversion 0), a conversion, or a sequence copied as
+// written (its text).
+struct DateOp {
+  char conversion = 0;
+  DateFlags flags;
+  std::string text;
+};
+
+// A pattern read once and filled for many values.
+class DatePattern {
+ public:
+  explicit DatePattern(std::string_view pattern);
+
+  // Appends the pattern filled from `t`, which must be valid. False when a width in the pattern
+  // exceeds MAX_FIELD_WIDTH or the result would exceed MAX_LINE_BYTES.
+  bool write(std::string& out, const CalendarTime& t) const;
+
+ private:
+  std::vector<DateOp> ops_;
+  bool valid_ = true;
+  bool needs_day_numbers_ = false;  // weekday or day of the year
+  bool per_value_ = false;          // "%f" makes the microseconds part of the pattern
+  std::string pattern_;             // kept only then
+};
 
 }  // namespace varnock::jobs::format

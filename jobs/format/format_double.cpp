@@ -1,8 +1,11 @@
 #include "jobs/format/format_double.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "jobs/format/number_layout.h"
@@ -10,20 +13,75 @@
 namespace varnock::jobs::format {
 namespace {
 
-// Correctly rounded decimal digits of a finite double, without trailing zeros ("0" for zero), and
-// the position of the decimal point relative to them: value = 0.DIGITS * 10^point.
+// Stack storage with a heap fallback for the rare large precision.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t needed) {
+    if (needed > sizeof local_) heap_.resize(needed);
+  }
+  char* data() { return heap_.empty() ? local_ : heap_.data(); }
+  std::size_t size() const { return heap_.empty() ? sizeof local_ : heap_.size(); }
+
+ private:
+  char local_[640];
+  std::string heap_;
+};
+
+// Room for 309 integer digits, a point, the requested digits, an exponent and padding zeros.
+constexpr std::size_t room_for(int precision) {
+  return static_cast<std::size_t>(precision) + 420;
+}
+
+// Correctly rounded decimal digits of a finite magnitude, without trailing zeros ("0" for zero),
+// and the position of the decimal point: value = 0.DIGITS * 10^point.
 struct Digits {
-  std::string digits;
+  const char* p = nullptr;
+  std::size_t n = 0;
   int point = 1;
 };
 
 enum class Mode { shortest, significant, fixed };
 
-Digits to_digits(double magnitude, Mode mode, int precision) {
-  // Room for 309 integer digits, the point, the requested digits and an exponent.
-  std::string buf(static_cast<std::size_t>(precision) + 400, '\0');
-  char* first = buf.data();
-  char* last = buf.data() + buf.size();
+// magnitude * 10^precision rounded to a whole number, half to even on the exact binary value
+// (what the general conversion gives), computed with integers when that is exact: precision up
+// to 4 keeps mantissa * 5^precision within 64 bits.
+std::optional<std::uint64_t> scaled_exactly(double magnitude, int precision) {
+  if (precision > 4 || !(magnitude < 1e15)) return std::nullopt;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent;  // magnitude = mantissa * 2^exponent
+  if (biased == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  std::uint64_t n = mantissa;
+  for (int i = 0; i < precision; ++i) n *= 5;  // times 10^p = 5^p * 2^p
+  const int shift = -(exponent + precision);
+  if (shift <= 0) return n << -shift;        // below 1e15 * 10^4: no overflow
+  if (shift >= 64) return std::uint64_t{0};  // n < 2^63, so the value is below one half
+  const std::uint64_t quotient = n >> shift;
+  const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return quotient + ((rest > half || (rest == half && (quotient & 1) != 0)) ? 1 : 0);
+}
+
+Digits to_digits(double magnitude, Mode mode, int precision, Scratch& scratch) {
+  char* first = scratch.data();
+  char* last = first + scratch.size();
+  if (mode == Mode::fixed) {
+    if (const auto scaled = scaled_exactly(magnitude, precision)) {
+      Digits d;
+      d.p = first;
+      d.n = static_cast<std::size_t>(std::to_chars(first, last, *scaled).ptr - first);
+      d.point = static_cast<int>(d.n) - precision;
+      while (d.n > 1 && d.p[d.n - 1] == '0') --d.n;
+      if (d.n == 1 && d.p[0] == '0') d.point = 1;
+      return d;
+    }
+  }
   std::to_chars_result r{};
   switch (mode) {
     case Mode::shortest:
@@ -36,32 +94,40 @@ Digits to_digits(double magnitude, Mode mode, int precision) {
       r = std::to_chars(first, last, magnitude, std::chars_format::fixed, precision);
       break;
   }
-  const std::string_view text(first, static_cast<std::size_t>(r.ptr - first));
+  char* end = r.ptr;
   Digits d;
   if (mode == Mode::fixed) {
-    // "123.4500" or "0.0012": integer digits, then fraction digits.
-    const auto dot = text.find('.');
-    const std::string_view int_part = text.substr(0, dot);
-    std::string all(int_part);
-    if (dot != std::string_view::npos) all += text.substr(dot + 1);
-    int point = static_cast<int>(int_part.size());
-    std::size_t lead = 0;
-    while (lead + 1 < all.size() && all[lead] == '0') ++lead;
-    d.digits = all.substr(lead);
-    d.point = point - static_cast<int>(lead);
+    // "123.4500" or "0.0012": drop the point, then the leading zeros.
+    char* dot = static_cast<char*>(std::memchr(first, '.', static_cast<std::size_t>(end - first)));
+    int point = static_cast<int>((dot ? dot : end) - first);
+    if (dot) {
+      std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));
+      --end;
+    }
+    char* start = first;
+    while (start + 1 < end && *start == '0') {
+      ++start;
+      --point;
+    }
+    d.p = start;
+    d.n = static_cast<std::size_t>(end - start);
+    d.point = point;
   } else {
-    // "d.ddde+XX"
-    const auto e = text.find('e');
-    std::string mantissa(text.substr(0, e));
-    if (mantissa.size() > 1 && mantissa[1] == '.') mantissa.erase(1, 1);
+    // "d.ddde+XX": drop the point after the first digit, read the exponent.
+    char* e = static_cast<char*>(std::memchr(first, 'e', static_cast<std::size_t>(end - first)));
     int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exponent);
-    d.digits = std::move(mantissa);
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    char* digits_end = e;
+    if (e - first > 1 && first[1] == '.') {
+      std::memmove(first + 1, first + 2, static_cast<std::size_t>(e - first - 2));
+      --digits_end;
+    }
+    d.p = first;
+    d.n = static_cast<std::size_t>(digits_end - first);
     d.point = exponent + 1;
   }
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  if (d.digits == "0") d.point = 1;
+  while (d.n > 1 && d.p[d.n - 1] == '0') --d.n;
+  if (d.n == 1 && d.p[0] == '0') d.point = 1;
   return d;
 }
 
@@ -72,33 +138,37 @@ struct ShortFlags {
   bool upper = false;
 };
 
-// Python's format_float_short: `code` is 'e', 'f', 'g' or 'r' (shortest).
-std::string float_short(double value, char code, int precision, const ShortFlags& flags) {
-  std::string out;
-  if (std::isnan(value)) return flags.upper ? "NAN" : "nan";
+// Python's format_float_short: `code` is 'e', 'f', 'g' or 'r' (shortest). Writes into `buf`
+// (room_for(precision) bytes) and returns the text.
+std::string_view float_short(double value, char code, int precision, const ShortFlags& flags,
+                             char* buf) {
+  char* p = buf;
   const bool negative = std::signbit(value);
-  if (std::isinf(value)) {
-    if (negative) out += '-';
-    out += flags.upper ? "INF" : "inf";
-    return out;
+  if (std::isnan(value) || std::isinf(value)) {
+    std::string_view word =
+        std::isnan(value) ? (flags.upper ? "NAN" : "nan") : (flags.upper ? "INF" : "inf");
+    if (negative && !std::isnan(value)) *p++ = '-';  // a NaN's sign is not shown
+    std::memcpy(p, word.data(), word.size());
+    return std::string_view(buf, static_cast<std::size_t>(p - buf) + word.size());
   }
+  Scratch scratch(room_for(precision));
   Digits d;
   switch (code) {
     case 'e':
-      d = to_digits(std::fabs(value), Mode::significant, precision + 1);
+      d = to_digits(std::fabs(value), Mode::significant, precision + 1, scratch);
       break;
     case 'f':
-      d = to_digits(std::fabs(value), Mode::fixed, precision);
+      d = to_digits(std::fabs(value), Mode::fixed, precision, scratch);
       break;
     case 'g':
-      d = to_digits(std::fabs(value), Mode::significant, precision == 0 ? 1 : precision);
       if (precision == 0) precision = 1;
+      d = to_digits(std::fabs(value), Mode::significant, precision, scratch);
       break;
     default:
-      d = to_digits(std::fabs(value), Mode::shortest, 0);
+      d = to_digits(std::fabs(value), Mode::shortest, 0, scratch);
       break;
   }
-  const auto digits_len = static_cast<long>(d.digits.size());
+  const auto digits_len = static_cast<long>(d.n);
   long point = d.point;
   bool use_exp = false;
   long vdigits_end = digits_len;
@@ -130,36 +200,46 @@ std::string float_short(double value, char code, int precision, const ShortFlags
     vdigits_end = vdigits_end > point ? vdigits_end : point;
   }
 
-  const bool zero = d.digits == "0";
-  if (negative && !(flags.no_neg_zero && zero)) out += '-';
+  auto zeros = [&](long count) {
+    std::memset(p, '0', static_cast<std::size_t>(count));
+    p += count;
+  };
+  auto copy = [&](const char* from, long count) {
+    std::memcpy(p, from, static_cast<std::size_t>(count));
+    p += count;
+  };
+  const bool zero = d.n == 1 && d.p[0] == '0';
+  if (negative && !(flags.no_neg_zero && zero)) *p++ = '-';
   if (point <= 0) {
-    out.append(static_cast<std::size_t>(point - vdigits_start), '0');
-    out += '.';
-    out.append(static_cast<std::size_t>(-point), '0');
+    zeros(point - vdigits_start);
+    *p++ = '.';
+    zeros(-point);
   } else {
-    out.append(static_cast<std::size_t>(-vdigits_start), '0');
+    zeros(-vdigits_start);
   }
   if (0 < point && point <= digits_len) {
-    out.append(d.digits, 0, static_cast<std::size_t>(point));
-    out += '.';
-    out.append(d.digits, static_cast<std::size_t>(point), std::string::npos);
+    copy(d.p, point);
+    *p++ = '.';
+    copy(d.p + point, digits_len - point);
   } else {
-    out += d.digits;
+    copy(d.p, digits_len);
   }
   if (digits_len < point) {
-    out.append(static_cast<std::size_t>(point - digits_len), '0');
-    out += '.';
-    out.append(static_cast<std::size_t>(vdigits_end - point), '0');
+    zeros(point - digits_len);
+    *p++ = '.';
+    zeros(vdigits_end - point);
   } else {
-    out.append(static_cast<std::size_t>(vdigits_end - digits_len), '0');
+    zeros(vdigits_end - digits_len);
   }
-  if (out.back() == '.' && !flags.alternate) out.pop_back();
+  if (p[-1] == '.' && !flags.alternate) --p;
   if (use_exp) {
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%c%+.02ld", flags.upper ? 'E' : 'e', exponent);
-    out.append(buf, static_cast<std::size_t>(n));
+    *p++ = flags.upper ? 'E' : 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    const long magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *p++ = '0';
+    p = std::to_chars(p, p + 8, magnitude).ptr;
   }
-  return out;
+  return std::string_view(buf, static_cast<std::size_t>(p - buf));
 }
 
 bool is_float_type(char32_t type) {
@@ -182,7 +262,8 @@ bool is_float_type(char32_t type) {
 }  // namespace
 
 std::string shortest_double_text(double value) {
-  return float_short(value, 'r', 0, {});
+  char buf[room_for(0)];
+  return std::string(float_short(value, 'r', 0, {}, buf));
 }
 
 bool format_double(std::string& out, double value, const FormatSpec& spec) {
@@ -200,7 +281,6 @@ bool format_double(std::string& out, double value, const FormatSpec& spec) {
       // With a precision: like "g", keeping at least one digit after the point. Without: the
       // plain text.
       if (precision >= 0) flags.add_dot_0 = true;
-      code = 'r';
       default_precision = 0;
       break;
     case U'e':
@@ -226,24 +306,27 @@ bool format_double(std::string& out, double value, const FormatSpec& spec) {
   } else if (code == 'r') {
     code = 'g';
   }
-  std::string text = float_short(value, code, precision, flags);
-  if (percent) text += '%';
+  Scratch text_buffer(room_for(precision) + 1);
+  std::string_view text = float_short(value, code, precision, flags, text_buffer.data());
+  if (percent) {
+    text_buffer.data()[text.size()] = '%';
+    text = std::string_view(text_buffer.data(), text.size() + 1);
+  }
 
   NumberParts parts;
-  std::string_view rest(text);
-  if (!rest.empty() && rest.front() == '-') {
+  if (!text.empty() && text.front() == '-') {
     parts.negative = true;
-    rest.remove_prefix(1);
+    text.remove_prefix(1);
   }
   std::size_t n = 0;
-  while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-  parts.digits = rest.substr(0, n);
-  rest.remove_prefix(n);
-  if (!rest.empty() && rest.front() == '.') {
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  parts.digits = text.substr(0, n);
+  text.remove_prefix(n);
+  if (!text.empty() && text.front() == '.') {
     parts.has_decimal = true;
-    rest.remove_prefix(1);
+    text.remove_prefix(1);
   }
-  parts.remainder = rest;
+  parts.remainder = text;
   write_number(out, parts, spec, resolve_layout(spec, true), grouping_for(spec), false);
   return true;
 }

@@ -40,21 +40,27 @@ CalendarTime calendar(const DateTime& dt) {
 }
 
 bool format_calendar(std::string& out, const CalendarTime& t, const Spec& spec) {
-  return is_valid_calendar_time(t) && format_date_pattern(out, spec.text, t);
+  if (!is_valid_calendar_time(t)) return false;
+  return spec.date ? spec.date->write(out, t) : DatePattern(spec.text).write(out, t);
 }
 
 }  // namespace
 
-Spec make_spec(std::string text) {
+Spec make_spec(std::string text, bool reused) {
   Spec spec;
   spec.parsed = parse_format_spec(text);
+  if (reused && !text.empty()) spec.date.emplace(text);
   spec.text = std::move(text);
   return spec;
 }
 
 bool format_value(std::string& out, const Value& value, const Spec& spec) {
   if (spec.text.empty()) {
-    if (!std::holds_alternative<Null>(value)) out += value_text(value);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      out += *text;  // the common case, without a copy
+    } else if (!std::holds_alternative<Null>(value)) {
+      out += value_text(value);
+    }
     return true;
   }
   return std::visit(
@@ -78,8 +84,7 @@ bool format_value(std::string& out, const Value& value, const Spec& spec) {
             } else if constexpr (std::is_same_v<T, std::uint64_t>) {
               return format_integer(out, false, other, fs);
             } else if constexpr (std::is_same_v<T, Decimal>) {
-              const auto number = parse_decimal(other.text);
-              return number && format_decimal(out, *number, fs);
+              return format_decimal(out, other.text, fs);
             } else if constexpr (std::is_same_v<T, double>) {
               return format_double(out, other, fs);
             } else {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "connectors/value.h"
+#include "jobs/format/date_pattern.h"
 #include "jobs/format/format_spec.h"
 
 namespace varnock::jobs::format {
@@ -16,8 +17,10 @@ namespace varnock::jobs::format {
 struct Spec {
   std::string text;
   std::optional<FormatSpec> parsed;  // nothing when the text is no valid format spec
+  std::optional<DatePattern> date;   // the text read as a date pattern, when asked for
 };
-Spec make_spec(std::string text);
+// `reused`: the spec will format many values, so its date pattern is read once now.
+Spec make_spec(std::string text, bool reused);
 
 // Appends `value` under `spec`; an empty spec writes the plain text form. False when the spec
 // does not suit the value. NULL counts as the empty text.

@@ -1,7 +1,9 @@
 #include "jobs/format/number_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "jobs/format/format_text.h"
 #include "util/utf8.h"
 
 namespace varnock::jobs::format {
@@ -11,22 +13,48 @@ char to_upper_ascii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Python's thousands grouping, right to left: groups of `size` digits; while the minimum width
-// is not reached, leading zeros are added (as whole groups, with separators), and a group never
-// starts with a separator.
-std::string group_digits(std::string_view digits, std::ptrdiff_t min_width,
-                         const Grouping& grouping) {
+}  // namespace
+
+std::size_t group_digits(std::string* out, std::string_view digits, std::ptrdiff_t min_width,
+                         const Grouping& grouping, bool upper) {
   min_width = std::max<std::ptrdiff_t>(0, min_width);
-  std::string reversed;
+  if (grouping.separator != 0 && !upper && !digits.empty() &&
+      min_width <= static_cast<std::ptrdiff_t>(digits.size())) {
+    // No zero fill: the digits in groups, the first one possibly short.
+    const std::size_t n = digits.size();
+    const std::size_t count = n + (n - 1) / grouping.size;
+    if (out) {
+      std::size_t first = n % grouping.size;
+      if (first == 0) first = grouping.size;
+      const std::size_t start = out->size();
+      out->resize(start + count);
+      char* p = out->data() + start;
+      std::memcpy(p, digits.data(), first);
+      p += first;
+      for (std::size_t i = first; i < n; i += grouping.size) {
+        *p++ = grouping.separator;
+        std::memcpy(p, digits.data() + i, grouping.size);
+        p += grouping.size;
+      }
+    }
+    return count;
+  }
+  const std::size_t start = out ? out->size() : 0;
+  std::size_t count = 0;
   auto remaining = static_cast<std::ptrdiff_t>(digits.size());
+  // Writes the group backwards; the whole run is reversed at the end.
   auto take = [&](std::ptrdiff_t len, bool separator) {
     const std::ptrdiff_t zeros = std::max<std::ptrdiff_t>(0, len - remaining);
     const std::ptrdiff_t chars = std::max<std::ptrdiff_t>(0, std::min(remaining, len));
-    if (separator) reversed += grouping.separator;
-    for (std::ptrdiff_t i = 0; i < chars; ++i) {
-      reversed += digits[static_cast<std::size_t>(remaining - 1 - i)];
+    count += static_cast<std::size_t>((separator ? 1 : 0) + zeros + chars);
+    if (out) {
+      if (separator) *out += grouping.separator;
+      for (std::ptrdiff_t i = 0; i < chars; ++i) {
+        const char c = digits[static_cast<std::size_t>(remaining - 1 - i)];
+        *out += upper ? to_upper_ascii(c) : c;
+      }
+      out->append(static_cast<std::size_t>(zeros), '0');
     }
-    reversed.append(static_cast<std::size_t>(zeros), '0');
     remaining -= chars;
   };
   if (grouping.separator != 0) {
@@ -44,10 +72,9 @@ std::string group_digits(std::string_view digits, std::ptrdiff_t min_width,
   } else {
     take(std::max<std::ptrdiff_t>({remaining, min_width, 1}), false);
   }
-  return {reversed.rbegin(), reversed.rend()};
+  if (out) std::reverse(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
+  return count;
 }
-
-}  // namespace
 
 Grouping grouping_for(const FormatSpec& spec) {
   Grouping grouping;
@@ -59,12 +86,14 @@ Grouping grouping_for(const FormatSpec& spec) {
 }
 
 void append_fill(std::string& out, char32_t fill, std::size_t count) {
+  if (count == 0) return;
   if (fill < 0x80) {
     out.append(count, static_cast<char>(fill));
     return;
   }
   std::string one;
   util::append_utf8(one, fill);
+  out.reserve(out.size() + count * one.size());
   for (std::size_t i = 0; i < count; ++i) out += one;
 }
 
@@ -79,13 +108,17 @@ void write_number(std::string& out, const NumberParts& parts, const FormatSpec& 
   const std::ptrdiff_t width = spec.width ? static_cast<std::ptrdiff_t>(*spec.width) : -1;
   const std::ptrdiff_t non_digits =
       (sign != 0 ? 1 : 0) + static_cast<std::ptrdiff_t>(parts.prefix.size()) +
-      (parts.has_decimal ? 1 : 0) +
-      static_cast<std::ptrdiff_t>(util::count_code_points(parts.remainder));
+      (parts.has_decimal ? 1 : 0) + static_cast<std::ptrdiff_t>(code_points(parts.remainder));
   const std::ptrdiff_t min_width =
       layout.fill == U'0' && layout.align == '=' ? width - non_digits : 0;
-  std::string grouped;
-  if (!parts.digits.empty()) grouped = group_digits(parts.digits, min_width, grouping);
-  const std::ptrdiff_t padding = width - (non_digits + static_cast<std::ptrdiff_t>(grouped.size()));
+  // Digits are written as they are unless grouping or zero filling changes them.
+  const bool plain_digits =
+      grouping.separator == 0 && min_width <= static_cast<std::ptrdiff_t>(parts.digits.size());
+  std::size_t grouped_size = parts.digits.size();
+  if (!plain_digits && !parts.digits.empty()) {
+    grouped_size = group_digits(nullptr, parts.digits, min_width, grouping, upper);
+  }
+  const std::ptrdiff_t padding = width - (non_digits + static_cast<std::ptrdiff_t>(grouped_size));
   std::size_t left = 0, inner = 0, right = 0;
   if (padding > 0) {
     const auto n = static_cast<std::size_t>(padding);
@@ -109,8 +142,13 @@ void write_number(std::string& out, const NumberParts& parts, const FormatSpec& 
   if (sign != 0) out += sign;
   for (char c : parts.prefix) out += upper ? to_upper_ascii(c) : c;
   append_fill(out, layout.fill, inner);
-  if (upper) std::transform(grouped.begin(), grouped.end(), grouped.begin(), to_upper_ascii);
-  out += grouped;
+  if (parts.digits.empty()) {
+    // The character of type "c" has no digits.
+  } else if (plain_digits) {
+    for (char c : parts.digits) out += upper ? to_upper_ascii(c) : c;
+  } else {
+    group_digits(&out, parts.digits, min_width, grouping, upper);
+  }
   if (parts.has_decimal) out += '.';
   out += parts.remainder;
   append_fill(out, layout.fill, right);

@@ -26,6 +26,13 @@ struct Grouping {
 };
 Grouping grouping_for(const FormatSpec& spec);
 
+// Python's thousands grouping, right to left: groups of `grouping.size` digits; while
+// `min_width` is not reached, leading zeros are added (as whole groups, with separators), and a
+// group never starts with a separator. Appends the grouped digits to `out` when given and
+// returns their count.
+std::size_t group_digits(std::string* out, std::string_view digits, std::ptrdiff_t min_width,
+                         const Grouping& grouping, bool upper);
+
 // Appends the laid-out number to `out`. `upper` turns prefix and digits to upper case (type "X").
 void write_number(std::string& out, const NumberParts& parts, const FormatSpec& spec,
                   const Layout& layout, const Grouping& grouping, bool upper);
