@@ -60,6 +60,8 @@ void BM_SchedulerFiringLateness(benchmark::State& state) {
     std::mutex mutex;
     std::vector<double> lateness_ms;
     std::map<Clock::time_point, int> fires_per_minute;
+    Clock::time_point first;
+    Clock::time_point last;
     {
       Scheduler scheduler{clock};
       scheduler.start();
@@ -77,17 +79,16 @@ void BM_SchedulerFiringLateness(benchmark::State& state) {
             },
             config::make_record({{"name", i}}));
       }
-      // Up to 30 s of this clock before the last minute's fire time.
-      const auto end = start + std::chrono::minutes(MINUTES) - std::chrono::seconds(1);
-      std::this_thread::sleep_until(clock->real_time_of(end));
+      // Counted: whole minutes well after every entry was added, and well before removal.
+      first = std::chrono::floor<std::chrono::minutes>(clock->now()) + std::chrono::minutes(2);
+      last = first + std::chrono::minutes(MINUTES - 1);
+      std::this_thread::sleep_until(clock->real_time_of(last + std::chrono::seconds(30)));
       scheduler.remove_all_jobs();
     }
     std::sort(lateness_ms.begin(), lateness_ms.end());
     int lost = 0;
     int doubled = 0;
-    for (int minute = 1; minute <= MINUTES; ++minute) {
-      const auto fire_time =
-          std::chrono::floor<std::chrono::minutes>(start) + std::chrono::minutes(minute);
+    for (auto fire_time = first; fire_time <= last; fire_time += std::chrono::minutes(1)) {
       const int count = fires_per_minute.count(fire_time) ? fires_per_minute[fire_time] : 0;
       lost += std::max(0, ENTRIES - count);
       doubled += std::max(0, count - ENTRIES);
@@ -97,6 +98,7 @@ void BM_SchedulerFiringLateness(benchmark::State& state) {
       return lateness_ms[static_cast<std::size_t>(p * static_cast<double>(lateness_ms.size() - 1))];
     };
     state.counters["fires"] = static_cast<double>(lateness_ms.size());
+    state.counters["counted_minutes"] = MINUTES;
     state.counters["lost"] = lost;
     state.counters["doubled"] = doubled;
     state.counters["late_median_ms"] = percentile(0.5);
