@@ -1,0 +1,333 @@
+// The whole program as a user meets it: the built executable under X with a configuration
+// prepared here, a login typed with real key events, then the reports of the next minute at a
+// fake Bot API and their lines in logs/app.log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/fake_bot_api.h"
+#include "tests/support/test_db.h"
+#include "tests/whole_program/child_process.h"
+#include "tests/whole_program/x_display.h"
+#include "util/utf8.h"
+
+namespace varnock::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::system_clock;
+using std::chrono::seconds;
+
+constexpr std::string_view DATABASE = "varnock_whole_program";
+constexpr std::string_view USER = "wp-operator";
+constexpr std::string_view TOKEN_A = "700001:AAwholeProgramTokenA";
+constexpr std::string_view TOKEN_B = "700002:AAwholeProgramTokenB";
+constexpr std::string_view CHAT_A = "-1001001";
+constexpr std::string_view CHAT_B = "-1001002";
+constexpr std::string_view CHAT_DISABLED = "-1001003";
+constexpr std::string_view DEFAULT_UNIT = "หน่วยหลัก";
+constexpr std::string_view PHARMACY_UNIT = "ห้องยา";
+constexpr std::string_view JOB_A = "ยอดผู้ป่วยนอกรายวัน";
+constexpr std::string_view JOB_B = "รายชื่อผู้ป่วย 350 ราย";
+
+// Thai weekday names in the order of std::tm::tm_wday (Sunday first).
+constexpr std::string_view THAI_WEEKDAYS[] = {"อาทิตย์",  "จันทร์", "อังคาร", "พุธ",
+                                              "พฤหัสบดี", "ศุกร์",  "เสาร์"};
+
+// The Bangkok wall clock: UTC+7, without daylight saving.
+std::tm bangkok(Clock::time_point when) {
+  const std::time_t t = Clock::to_time_t(when) + 7 * 3600;
+  std::tm parts{};
+  gmtime_r(&t, &parts);
+  return parts;
+}
+
+Clock::time_point start_of_next_minute(Clock::time_point when) {
+  return std::chrono::floor<std::chrono::minutes>(when) + std::chrono::minutes(1);
+}
+
+bool wait_until(const std::function<bool()>& done, Clock::time_point deadline) {
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return true;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string with_grouping(long long whole) {
+  std::string digits = std::to_string(whole);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
+  return digits;
+}
+
+std::string random_password() {
+  std::random_device random;
+  return "wp-" + std::to_string(random() % 100000000);
+}
+
+// --- The first job: Thai text, a number with grouping, a date with a pattern, and a "\n" escape
+// that the run turns into a line break.
+
+constexpr std::string_view TEMPLATE_A =
+    "📊 รายงานผู้ป่วยนอก\n{ward}: {visits:,} ราย\\nวันที่ {day:%d/%m/%Y}";
+
+void create_ward_visits() {
+  admin_sql(
+      "USE varnock_whole_program;"
+      "CREATE TABLE ward_visits (id INT PRIMARY KEY, ward VARCHAR(60), visits INT, day DATE);"
+      "INSERT INTO ward_visits VALUES"
+      " (1, 'อายุรกรรม', 1234567, '2025-01-31'),"
+      " (2, 'กุมารเวชกรรม', 890, '2025-02-01'),"
+      " (3, 'ศัลยกรรม', 12000, '2024-02-29')");
+}
+
+const std::string EXPECTED_A =
+    "📊 รายงานผู้ป่วยนอก\n"
+    "อายุรกรรม: 1,234,567 ราย\nวันที่ 31/01/2025\n"
+    "กุมารเวชกรรม: 890 ราย\nวันที่ 01/02/2025\n"
+    "ศัลยกรรม: 12,000 ราย\nวันที่ 29/02/2024";
+
+// --- The second job: 350 rows, of which the message holds the first 200, cut into chunks.
+
+constexpr std::string_view TEMPLATE_B = "รายชื่อผู้ป่วยวันนี้\n{n:>3}. {name} ยอด {amount:,.2f} บาท";
+constexpr std::string_view SQL_B =
+    "WITH RECURSIVE seq (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 350)\n"
+    "SELECT n, CONCAT('ผู้ป่วยรายที่ ', n) AS name, n * 1234.5 AS amount FROM seq ORDER BY n";
+
+std::vector<std::string> expected_lines_b() {
+  std::vector<std::string> lines{"รายชื่อผู้ป่วยวันนี้"};
+  for (int n = 1; n <= 200; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d", n);
+    const long long cents = n * 123450LL;
+    lines.push_back(std::string(number) + ". ผู้ป่วยรายที่ " + std::to_string(n) + " ยอด " +
+                    with_grouping(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+                    std::to_string(cents % 10) + " บาท");
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "\n") + part;
+  return out;
+}
+
+Json job(std::string_view name, Json days, Json times, Json rest) {
+  Json record{{"name", name}, {"days", std::move(days)}, {"times", std::move(times)}};
+  for (auto& [key, value] : rest.items()) record[key] = value;
+  return record;
+}
+
+// A plain configuration as a person would write it by hand: the loader takes it as it is.
+Json prepared_config(const std::string& api_url, const std::string& password,
+                     const std::string& time_token, std::string_view weekday) {
+  Json db = test_db_settings();
+  db["database"] = DATABASE;
+  return Json{
+      {"db", db},
+      {"telegram", {{"unit", DEFAULT_UNIT}, {"bot_token", ""}, {"chat_id", ""}}},
+      {"telegram_list",
+       Json::array({{{"unit", PHARMACY_UNIT}, {"bot_token", TOKEN_B}, {"chat_id", CHAT_B}}})},
+      {"jobs", Json::array({
+                   job(JOB_A, Json::array(), {"*"},
+                       {{"bot_token", TOKEN_A},
+                        {"chat_id", CHAT_A},
+                        {"enabled", true},
+                        {"message", TEMPLATE_A},
+                        {"sql", "SELECT ward, visits, day FROM ward_visits ORDER BY id"}}),
+                   job(JOB_B, {weekday}, {time_token},
+                       {{"unit", PHARMACY_UNIT}, {"message", TEMPLATE_B}, {"sql", SQL_B}}),
+                   job("งานที่ปิดไว้", Json::array(), {"*"},
+                       {{"bot_token", TOKEN_A},
+                        {"chat_id", CHAT_DISABLED},
+                        {"enabled", false},
+                        {"message", "ไม่ควรถูกส่ง"},
+                        {"sql", "SELECT 1 AS a"}}),
+               })},
+      {"users", Json::array({{{"username", USER}, {"password", password}}})},
+      {"telegram_api_url", api_url},
+  };
+}
+
+std::vector<ReceivedRequest> requests_to(const FakeBotApi& api, std::string_view chat_id) {
+  std::vector<ReceivedRequest> out;
+  for (const ReceivedRequest& request : api.requests()) {
+    if (request.chat_id == chat_id) out.push_back(request);
+  }
+  return out;
+}
+
+std::size_t count_occurrences(const std::string& text, std::string_view what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+class WholeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream display_file(WHOLE_PROGRAM_XVFB_DIR "/display");
+    std::string display;
+    ASSERT_TRUE(display_file >> display) << "no X display in " WHOLE_PROGRAM_XVFB_DIR;
+    setenv("DISPLAY", display.c_str(), 1);  // for xdotool and xwd
+
+    fs::remove_all(run_dir_);
+    fs::create_directories(app_dir_);
+    admin_sql("DROP DATABASE IF EXISTS " + std::string(DATABASE) + "; CREATE DATABASE " +
+              std::string(DATABASE) + " CHARACTER SET utf8mb4");
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      save_screenshot(run_dir_ / "screen-at-failure.png");
+      std::printf("The run's files are kept in %s\n", run_dir_.c_str());
+    }
+  }
+
+  const fs::path run_dir_ = fs::path(VARNOCK_BINARY_DIR) / "whole-program-run";
+  const fs::path appdata_ = run_dir_ / "appdata";
+  const fs::path app_dir_ = appdata_ / "Varnock";
+  const fs::path app_log_ = app_dir_ / "logs" / "app.log";
+};
+
+TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
+  create_ward_visits();
+  FakeBotApi api;
+
+  // Begin early in a minute, so that start-up and login end well before the next one; that
+  // minute then fires the "*" job once and the job timed for it once.
+  if (bangkok(Clock::now()).tm_sec > 40) {
+    std::this_thread::sleep_until(start_of_next_minute(Clock::now()) + seconds(1));
+  }
+  const Clock::time_point target = start_of_next_minute(Clock::now());
+  const std::tm at = bangkok(target);
+  char time_token[8];
+  std::snprintf(time_token, sizeof time_token, "%02d:%02d", at.tm_hour, at.tm_min);
+  const std::string password = random_password();
+  {
+    std::ofstream out(app_dir_ / "config.json", std::ios::binary);
+    out << prepared_config(api.url(), password, time_token, THAI_WEEKDAYS[at.tm_wday]).dump(2);
+  }
+
+  ChildProcess app({VARNOCK_BINARY_DIR "/varnock"}, {{"APPDATA", appdata_.string()}},
+                   run_dir_ / "varnock-output.txt");
+
+  // Log in as a user would: find the login window by its title, Tab into the user entry, type
+  // the name, Tab, type the password, Enter.
+  std::optional<std::string> login;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        login = find_window_by_title("เข้าสู่ระบบ");
+        return login.has_value() || !app.running();
+      },
+      Clock::now() + seconds(30)));
+  ASSERT_TRUE(login) << "no login window; the program's output is in " << run_dir_;
+  focus_window(*login);
+  press_key("Tab");
+  type_text(USER);
+  press_key("Tab");
+  type_text(password);
+  press_key("Return");
+
+  ASSERT_TRUE(
+      wait_until([&] { return read_file(app_log_).find("Program started") != std::string::npos; },
+                 Clock::now() + seconds(20)))
+      << "the main window did not come up after the typed login";
+  EXPECT_FALSE(find_window_by_title("เข้าสู่ระบบ"));
+  EXPECT_TRUE(find_window_by_title("Varnock (MySQL)"));
+  ASSERT_LT(Clock::now(), target) << "start-up and login ran past the minute the jobs wait for";
+
+  // The minute has delivered when the first job's message and all of the second's text are in.
+  const std::vector<std::string> lines_b = expected_lines_b();
+  const std::string text_b = joined(lines_b);
+  const auto texts_to = [&api](std::string_view chat_id) {
+    std::vector<std::string> texts;
+    for (const ReceivedRequest& request : requests_to(api, chat_id)) texts.push_back(request.text);
+    return texts;
+  };
+  const std::string sent_a =
+      "[" + std::string(JOB_A) + "] ส่งแล้ว (3/3 แถว) → " + std::string(DEFAULT_UNIT);
+  const std::string sent_b =
+      "[" + std::string(JOB_B) + "] ส่งแล้ว (200/350 แถว) → " + std::string(PHARMACY_UNIT);
+  const bool delivered = wait_until(
+      [&] {
+        const std::string log = read_file(app_log_);
+        return !texts_to(CHAT_A).empty() && joined(texts_to(CHAT_B)).size() >= text_b.size() &&
+               log.find(sent_a) != std::string::npos && log.find(sent_b) != std::string::npos;
+      },
+      target + seconds(45));
+  // A late duplicate would come within moments; the next minute (another "*" run) must not.
+  std::this_thread::sleep_for(seconds(3));
+  save_screenshot(run_dir_ / "main-window.png");
+  ASSERT_LT(Clock::now(), target + seconds(58));
+  app.stop();
+  EXPECT_TRUE(delivered) << "the target minute's reports did not all arrive within 45 s";
+
+  // The "*" job: one message, its bot and chat, exactly the rendered text.
+  const auto to_a = requests_to(api, CHAT_A);
+  ASSERT_EQ(to_a.size(), 1u);
+  EXPECT_EQ(to_a[0].text, EXPECTED_A);
+  EXPECT_EQ(to_a[0].path, "/bot" + std::string(TOKEN_A) + "/sendMessage");
+  ASSERT_EQ(to_a[0].form.size(), 2u);
+  EXPECT_EQ(to_a[0].form[0].first, "chat_id");
+  EXPECT_EQ(to_a[0].form[1].first, "text");
+
+  // The timed job: header and 200 of its 350 rows, through the unit's bot, in chunks that read
+  // back as the whole text in order, each as full as whole lines allow.
+  const auto to_b = requests_to(api, CHAT_B);
+  ASSERT_GE(to_b.size(), 3u);  // 201 lines of about 45 characters: over 9,000 in all
+  EXPECT_EQ(joined(texts_to(CHAT_B)), text_b);
+  std::size_t longest_line = 0;
+  for (const auto& line : lines_b) {
+    longest_line = std::max(longest_line, util::count_code_points(line));
+  }
+  for (std::size_t i = 0; i < to_b.size(); ++i) {
+    const std::size_t length = util::count_code_points(to_b[i].text);
+    EXPECT_LE(length, 3899u) << "chunk " << i;
+    if (i + 1 < to_b.size()) {
+      EXPECT_GT(length + longest_line + 1, 3899u) << "chunk " << i << " closed early";
+    }
+    EXPECT_EQ(to_b[i].path, "/bot" + std::string(TOKEN_B) + "/sendMessage");
+  }
+
+  EXPECT_TRUE(requests_to(api, CHAT_DISABLED).empty()) << "a disabled job was sent";
+  EXPECT_EQ(api.request_count(), to_a.size() + to_b.size());
+
+  // The file log: the start line once, then one "sent" line for each run, and no bot token.
+  const std::string log = read_file(app_log_);
+  EXPECT_EQ(count_occurrences(log, "[INFO] Program started"), 1u) << log;
+  EXPECT_EQ(count_occurrences(log, "[INFO] " + sent_a), 1u) << log;
+  EXPECT_EQ(count_occurrences(log, "[INFO] " + sent_b), 1u) << log;
+  EXPECT_LT(log.find("Program started"), log.find(sent_a));
+  const std::string output = read_file(run_dir_ / "varnock-output.txt");
+  for (std::string_view token : {TOKEN_A, TOKEN_B}) {
+    const std::string secret(token.substr(token.find(':') + 1));
+    EXPECT_EQ(log.find(secret), std::string::npos) << "a bot token reached app.log";
+    EXPECT_EQ(output.find(secret), std::string::npos) << "a bot token reached the output";
+  }
+}
+
+}  // namespace
+}  // namespace varnock::test

@@ -1,0 +1,42 @@
+#include "tests/whole_program/x_display.h"
+
+#include <exception>
+#include <sstream>
+
+#include "tests/whole_program/child_process.h"
+
+namespace varnock::test {
+
+std::optional<std::string> find_window_by_title(std::string_view title) {
+  std::istringstream windows(run_program({"xdotool", "search", "--name", "."}, false));
+  std::string window;
+  while (windows >> window) {
+    std::string name = run_program({"xdotool", "getwindowname", window}, false);
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    if (name == title) return window;
+  }
+  return std::nullopt;
+}
+
+void focus_window(const std::string& window) {
+  run_program({"xdotool", "windowfocus", "--sync", window});
+}
+
+void press_key(std::string_view key) {
+  run_program({"xdotool", "key", "--delay", "50", std::string(key)});
+}
+
+void type_text(std::string_view text) {
+  run_program({"xdotool", "type", "--delay", "40", std::string(text)});
+}
+
+void save_screenshot(const std::filesystem::path& file) noexcept {
+  try {
+    // The three tools form one pipeline; the file name is the test's own.
+    run_program({"sh", "-c", "xwd -root | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", file.string()},
+                false);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace varnock::test
