@@ -1,4 +1,6 @@
 // The program reads no command line.
 #include "shell/startup.h"
 
-int main() { return varnock::shell::run_application(); }
+int main() {
+  return varnock::shell::run_application();
+}

@@ -1,7 +1,142 @@
 #include "shell/startup.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "config/config_file.h"
+#include "config/paths.h"
+#include "connectors/global_init.h"
+#include "shell/app_user_model_id.h"
+#include "shell/autostart.h"
+#include "shell/log_mirror.h"
+#include "shell/logo_assets.h"
+#include "shell/resources.h"
+#include "shell/window_icon.h"
+#include "ui/dialogs/thai_catalogue.h"
+#include "ui/tk/message_box.h"
+#include "ui/widgets/thai_font.h"
+
 namespace varnock::shell {
 
-int run_application() { return 0; }
+namespace {
+
+struct StartupFont {
+  std::string_view name;
+  int size;
+  std::string_view weight;  // empty: left as it is
+};
+
+// The login window and the settings dialog are drawn with these; the main window sets its own.
+constexpr StartupFont STARTUP_FONTS[] = {
+    {"TkDefaultFont", 10, ""},
+    {"TkTextFont", 10, ""},
+    {"TkHeadingFont", 11, "bold"},
+};
+
+void apply_startup_fonts(ui::tk::Interp& interp) {
+  // One guard for all three: the first failure skips the rest.
+  try {
+    const std::string family = ui::thai_font_family(interp);
+    for (const StartupFont& font : STARTUP_FONTS) {
+      if (font.weight.empty()) {
+        interp.call("font", "configure", font.name, "-family", family, "-size", font.size);
+      } else {
+        interp.call("font", "configure", font.name, "-family", family, "-size", font.size,
+                    "-weight", font.weight);
+      }
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+[[noreturn]] void end_process(int code) {
+  // Job runs may still be under way on their own threads: the process ends here without running
+  // static destructors that such a thread could still reach.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+void prepare_root(ui::tk::Interp& interp) {
+  set_app_user_model_id();
+  set_window_icon(interp, ".");
+  ensure_logo_assets();
+  apply_startup_fonts(interp);
+  try {
+    ui::install_thai_message_catalogue(interp);
+  } catch (const std::exception&) {  // the boxes keep Tk's English button texts
+  }
+}
+
+ui::LoginServices login_services(ui::tk::Interp& interp) {
+  ui::LoginServices services;
+  services.set_window_icon = [&interp](const std::string& window) {
+    set_window_icon(interp, window);
+  };
+  services.logo_files = {get_logo_dir() / "app-256.png", resource_path("assets", "app-256.png")};
+  services.is_startup_enabled = [] { return is_startup_enabled(); };
+  services.enable_startup = [] { enable_startup(); };
+  services.disable_startup = [] { disable_startup(); };
+  return services;
+}
+
+void open_login(ui::tk::Interp& interp, Session& session) {
+  session.cfg = config::load_config();
+  // No event has been processed yet, so the root window never shows before login.
+  interp.call("wm", "withdraw", ".");
+  session.login = std::make_unique<ui::LoginDialog>(
+      interp, ".", session.cfg, [&interp, &session] { launch_main(interp, session); },
+      login_services(interp));
+}
+
+void launch_main(ui::tk::Interp& interp, Session& session) {
+  try {
+    interp.call("wm", "deiconify", ".");
+    session.app = std::make_unique<ui::VarnockApp>(interp);
+  } catch (const std::exception& failure) {
+    // Without its main window the program has nothing left to show: say why and end.
+    try {
+      ui::tk::show_error(interp, "Varnock", std::string("เปิดหน้าต่างหลักไม่สำเร็จ:\n") + failure.what());
+      interp.call("destroy", ".");
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+  try {
+    patch_logging(*session.app);
+  } catch (const std::exception&) {  // the main window runs with its log pane alone
+  }
+}
+
+int run_application() {
+  // Fixed before anything else; working it out creates the application folder.
+  config::CONFIG_PATH();
+  try {
+    connectors::global_init();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "Varnock cannot start: %s\n", failure.what());
+    return EXIT_FAILURE;
+  }
+  std::unique_ptr<ui::tk::Interp> interp;
+  try {
+    interp = std::make_unique<ui::tk::Interp>("varnock");
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "Varnock cannot open its windows: %s\n", failure.what());
+    return EXIT_FAILURE;
+  }
+  Session session;
+  prepare_root(*interp);
+  try {
+    open_login(*interp, session);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "Varnock cannot open its login window: %s\n", failure.what());
+    return EXIT_FAILURE;
+  }
+  interp->run();
+  end_process(EXIT_SUCCESS);
+}
 
 }  // namespace varnock::shell

@@ -1,9 +1,46 @@
-// The program's entry sequence.
+// The program's entry sequence: the toolkit, the icon assets, the configuration, the login
+// window, and after login the main window with its file log.
 #pragma once
+
+#include <memory>
+
+#include "config/document.h"
+#include "ui/dialogs/login_dialog.h"
+#include "ui/main_window/varnock_app.h"
+#include "ui/tk/interp.h"
 
 namespace varnock::shell {
 
-// Runs the application; returns the process exit code.
+// What one run keeps for the whole event loop. It does not move: the login window holds the
+// start-up document by reference.
+struct Session {
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  config::Document cfg;  // the start-up document, shared by the login and settings windows
+  std::unique_ptr<ui::LoginDialog> login;
+  std::unique_ptr<ui::VarnockApp> app;  // present after a successful login
+};
+
+// The cosmetic steps on the new root window: the Windows application identifier, the icons, the
+// asset copies into the logo folder, the named fonts and the Thai texts of Tk's dialogs. Each
+// failure is ignored.
+void prepare_root(ui::tk::Interp& interp);
+
+// Loads the start-up document, hides the root window and puts up the login window, whose success
+// runs launch_main.
+void open_login(ui::tk::Interp& interp, Session& session);
+
+// After a successful login: shows the root window, builds the main window into it and mirrors
+// its log into the file log (a file log that cannot start is ignored).
+void launch_main(ui::tk::Interp& interp, Session& session);
+
+// What the login window uses of the shell: icons, the logo's places, autostart.
+ui::LoginServices login_services(ui::tk::Interp& interp);
+
+// The whole run; returns only when start-up failed, with the exit code. A run that reached the
+// event loop ends the process when the loop returns, without waiting for job runs in flight.
 int run_application();
 
 }  // namespace varnock::shell

@@ -3,3 +3,10 @@ varnock_add_gtest(shell_logo_assets_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/logo_assets_test.cpp
   LIBS varnock_shell)
 # Each test runs in a process of its own (ctest) with an empty APPDATA folder of its own
+# (fresh_profile.cpp), since the configuration path is fixed once per process.
+varnock_add_gtest(shell_startup_test LABELS gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/startup_flow_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../ui/dialogs/fresh_profile.cpp
+  LIBS varnock_shell varnock_tk_harness)
+# The program test drives the real executable.
+add_dependencies(shell_startup_test varnock)
