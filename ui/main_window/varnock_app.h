@@ -20,6 +20,7 @@
 #include "ui/main_window/window_link.h"
 #include "ui/style/ttk_style.h"
 #include "ui/tk/interp.h"
+#include "ui/widgets/toplevel.h"
 
 namespace varnock::ui {
 
@@ -56,6 +57,9 @@ class VarnockApp {
   std::string txt_sql;
   std::string preview;
   std::string log;
+  // The job editor or units dialog opened last (closed since, perhaps): it owns the commands its
+  // widgets run, so it lives until the next one opens or the window goes.
+  std::unique_ptr<Toplevel> dialog;
 
   // --- Log
   // ----------------------------------------------------------------------------------------

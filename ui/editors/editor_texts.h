@@ -1,0 +1,28 @@
+// The fixed texts of the job editor and the Telegram units dialog.
+#pragma once
+
+#include <string_view>
+
+namespace varnock::ui {
+
+// Job editor.
+inline constexpr std::string_view JOB_EDITOR_EDIT_TITLE = "Edit Job";
+inline constexpr std::string_view JOB_EDITOR_ADD_TITLE = "เพิ่ม";
+inline constexpr std::string_view SAVE_JOB_TITLE = "บันทึกงาน";
+inline constexpr std::string_view NO_TIMES_TEXT =
+    "กรุณาเลือก/ระบุเวลาอย่างน้อย 1 รายการ (หรือ * ทุก 1 นาที)";
+inline constexpr std::string_view BAD_TIMES_TEXT = "รูปแบบเวลาไม่ถูกต้อง (ใช้ HH:MM หรือ * คั่นด้วยคอมมา)";
+inline constexpr std::string_view NO_SQL_SCRIPT_TEXT = "กรุณาใส่ SQL Script";
+
+// Telegram units dialog.
+inline constexpr std::string_view TELEGRAM_TITLE = "ตั้งค่า Telegram";
+inline constexpr std::string_view NO_UNIT_NAME_TEXT = "กรุณากรอก 'หน่วยงาน'";
+inline constexpr std::string_view ADD_OR_UPDATE_UNIT_LABEL = "\u2795 เพิ่ม/อัปเดตหน่วยงาน";
+inline constexpr std::string_view DELETE_UNIT_LABEL = "\U0001F5D1\uFE0F ลบหน่วยงาน";
+inline constexpr std::string_view STORE_TARGET_LABEL = "เลือกทั้งหมด";
+inline constexpr std::string_view UNITS_FRAME_TITLE = "รายการหน่วยงานที่บันทึกแล้ว";
+inline constexpr std::string_view CONFIRM_UNIT_TITLE = "ยืนยัน";
+inline constexpr std::string_view CONFIRM_DELETE_UNIT_TEXT = "ลบรายการนี้หรือไม่?";
+inline constexpr std::string_view SAVE_WARNING_TITLE = "บันทึก";
+
+}  // namespace varnock::ui

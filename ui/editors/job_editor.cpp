@@ -1,0 +1,288 @@
+#include "ui/editors/job_editor.h"
+
+#include <algorithm>
+
+#include "jobs/job_run_target.h"
+#include "ui/editors/editor_texts.h"
+#include "ui/main_window/record_text.h"
+#include "ui/tk/message_box.h"
+#include "ui/widgets/labeled_entry.h"
+#include "ui/widgets/widget_path.h"
+#include "util/text.h"
+
+namespace varnock::ui {
+namespace {
+
+using config::Json;
+
+constexpr int MIN_WIDTH = 640;
+constexpr int MIN_HEIGHT = 560;
+
+bool contains(const std::vector<std::string>& items, std::string_view item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// The unit box's choices: every unit entry's non-empty text "unit", in list order.
+std::vector<std::string> unit_choices(const Json& root) {
+  std::vector<std::string> choices;
+  const auto list = root.find("telegram_list");
+  if (list == root.end() || !list->is_array()) return choices;
+  for (const Json& entry : *list) {
+    if (!entry.is_object()) continue;
+    const auto unit = entry.find("unit");
+    if (unit != entry.end() && unit->is_string() && !unit->get_ref<const std::string&>().empty())
+      choices.push_back(unit->get<std::string>());
+  }
+  return choices;
+}
+
+// The record's times that are not preset times, in their order, joined with "," and no blanks.
+std::string extra_times_text(const std::vector<std::string>& times) {
+  std::string text;
+  for (const std::string& token : times) {
+    if (std::find(jobs::PRESET_TIMES.begin(), jobs::PRESET_TIMES.end(), token) !=
+        jobs::PRESET_TIMES.end())
+      continue;
+    if (!text.empty()) text += ',';
+    text += token;
+  }
+  return text;
+}
+
+std::vector<std::string> record_times(const Json& record) {
+  std::vector<std::string> tokens;
+  for (const Json& token : record.at("times")) tokens.push_back(token.get<std::string>());
+  return tokens;
+}
+
+// The checks of "บันทึก", in their order: the first that refuses the record is shown alone.
+struct SaveCheck {
+  bool (*refuses)(const Json& record);
+  std::string_view message;
+};
+constexpr SaveCheck SAVE_CHECKS[] = {
+    {[](const Json& record) { return record.at("times").empty(); }, NO_TIMES_TEXT},
+    {[](const Json& record) { return !jobs::_validate_times(record_times(record)); },
+     BAD_TIMES_TEXT},
+    {[](const Json& record) { return record.at("sql").get_ref<const std::string&>().empty(); },
+     NO_SQL_SCRIPT_TEXT},
+};
+
+}  // namespace
+
+JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optional<Json> job,
+                     OnSave on_save, std::string_view default_unit, const config::Document* cfg)
+    : Toplevel(interp, child_path(interp, master, "jobeditor")),
+      on_save_(std::move(on_save)),
+      cfg_(cfg != nullptr ? *cfg : empty_cfg_) {
+  const bool editing = job && job->is_object() && !job->empty();
+  const Json record = job && job->is_object() ? std::move(*job) : Json::object();
+  // A record naming no unit is shown with the default unit (in this copy only).
+  const std::string record_unit =
+      record.contains("unit") ? member_text(record, "unit") : std::string(default_unit);
+
+  const std::string& w = path();
+  interp.call("wm", "title", w, editing ? JOB_EDITOR_EDIT_TITLE : JOB_EDITOR_ADD_TITLE);
+  interp.call("wm", "resizable", w, true, true);
+  interp.call(w, "configure", "-padx", 10, "-pady", 10);
+
+  name_ = _labeled_entry(interp, w, "Run Job", member_text(record, "name"));
+
+  section_label(w + ".days_label", "วัน");
+  const std::vector<std::string> days = jobs::record_text_list(record, "days");
+  const std::string days_row = row(w + ".days", 4, 4);
+  for (std::size_t i = 0; i < WEEKDAYS.size(); ++i) {
+    day_vars_[i] = new_var(contains(days, WEEKDAYS[i]));
+    day_boxes_[i] = check_box(days_row + ".day" + std::to_string(i), WEEKDAYS[i], day_vars_[i],
+                              &JobEditor::_sync_everyday_from_days);
+    interp.call("pack", day_boxes_[i], "-side", "left", "-padx", 4);
+  }
+  everyday_var_ = new_var(days.empty());
+  everyday_box_ = check_box(days_row + ".everyday", jobs::EVERY_DAY_TEXT, everyday_var_,
+                            &JobEditor::_toggle_everyday);
+  interp.call("pack", everyday_box_, "-side", "left", "-padx", 8);
+
+  section_label(w + ".times_label", "เวลา");
+  const std::vector<std::string> times = jobs::record_text_list(record, "times");
+  const std::string times_row = row(w + ".times", 4, 4);
+  for (std::size_t i = 0; i < PRESET_TIMES.size(); ++i) {
+    time_vars_[i] = new_var(contains(times, PRESET_TIMES[i]));
+    time_boxes_[i] =
+        check_box(times_row + ".time" + std::to_string(i), PRESET_TIMES[i], time_vars_[i], nullptr);
+    interp.call("pack", time_boxes_[i], "-side", "left", "-padx", 6);
+  }
+
+  const std::string extra_row = row(w + ".extra", 0, 6);
+  interp.call("ttk::label", extra_row + ".label", "-text", "หรือระบุเพิ่ม (17:45,22:16)");
+  interp.call("pack", extra_row + ".label", "-side", "left");
+  times_extra_ = extra_row + ".entry";
+  interp.call("ttk::entry", times_extra_, "-width", 30);
+  interp.call("pack", times_extra_, "-side", "left", "-padx", 6);
+  set_entry(times_extra_, extra_times_text(times));
+
+  section_label(w + ".unit_label", "หน่วยงาน");
+  const std::vector<std::string> choices = unit_choices(cfg_.root());
+  cmb_unit_ = w + ".unit";
+  interp.call("ttk::combobox", cmb_unit_, "-state", "readonly", "-values", choices);
+  interp.call("pack", cmb_unit_, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
+  const std::string preselected = contains(choices, record_unit)    ? record_unit
+                                  : contains(choices, default_unit) ? std::string(default_unit)
+                                                                    : std::string();
+  interp.call(cmb_unit_, "set", preselected);
+  bind(cmb_unit_, "<<ComboboxSelected>>", [this] { _on_unit_selected(); });
+
+  bot_token_ = _labeled_entry(interp, w, "bot_token", member_text(record, "bot_token"), "*");
+  chat_id_ = _labeled_entry(interp, w, "chat_id", member_text(record, "chat_id"));
+
+  const std::string enabled_row = row(w + ".enabled", 4, 4);
+  interp.call("ttk::label", enabled_row + ".label", "-text", "เปิดใช้งาน", "-width", 14);
+  interp.call("pack", enabled_row + ".label", "-side", "left");
+  enabled_var_ = new_var(jobs::flag_is_on(record, "enabled"));
+  enabled_box_ = check_box(enabled_row + ".box", "", enabled_var_, nullptr);
+  interp.call("pack", enabled_box_, "-side", "left");
+
+  section_label(w + ".msg_label", "ข้อความ (Template)");
+  txt_msg_ = text_area(w + ".msg", 5, "word", member_text(record, "message"));
+  section_label(w + ".sql_label", "SQL Script");
+  txt_sql_ = text_area(w + ".sql", 8, "none", member_text(record, "sql"));
+
+  const std::string buttons = w + ".buttons";
+  interp.call("ttk::frame", buttons);
+  interp.call("pack", buttons, "-fill", "x", "-padx", 0, "-pady", 8);
+  btn_save_ = buttons + ".save";
+  interp.call("ttk::button", btn_save_, "-text", "บันทึก", "-command", command([this] { _save(); }));
+  interp.call("pack", btn_save_, "-side", "left", "-padx", 6);
+  btn_cancel_ = buttons + ".cancel";
+  interp.call("ttk::button", btn_cancel_, "-text", "ยกเลิก", "-command",
+              command([this] { destroy(); }));
+  interp.call("pack", btn_cancel_, "-side", "left");
+
+  interp.call("update", "idletasks");
+  const int width = std::max(MIN_WIDTH, std::stoi(interp.call("winfo", "reqwidth", w)));
+  const int height = std::max(MIN_HEIGHT, std::stoi(interp.call("winfo", "reqheight", w)));
+  interp.call("wm", "geometry", w, _center(width, height));
+
+  interp.call("wm", "transient", w, master);
+  interp.call("grab", "set", w);
+
+  // From the start the target fields show the chosen unit's values, not the record's own.
+  _on_unit_selected();
+}
+
+JobEditor::~JobEditor() {
+  // The check boxes go first, so no widget is left tied to a variable that is gone.
+  try {
+    destroy();
+  } catch (...) {  // Tk has ended
+  }
+  for (const std::string& var : vars_) {
+    try {
+      interp().unset_var(var);
+    } catch (...) {
+    }
+  }
+}
+
+std::string JobEditor::new_var(bool value) {
+  std::string var = interp().unique_name("jobeditor_var");
+  interp().set_bool(var, value);
+  vars_.push_back(var);
+  return var;
+}
+
+std::string JobEditor::check_box(const std::string& path, std::string_view text,
+                                 const std::string& var, void (JobEditor::*handler)()) {
+  if (handler != nullptr) {
+    interp().call("ttk::checkbutton", path, "-text", text, "-variable", var, "-command",
+                  command([this, handler] { (this->*handler)(); }));
+  } else {
+    interp().call("ttk::checkbutton", path, "-text", text, "-variable", var);
+  }
+  return path;
+}
+
+void JobEditor::section_label(const std::string& path, std::string_view text) {
+  interp().call("ttk::label", path, "-text", text);
+  interp().call("pack", path, "-anchor", "w", "-padx", 6, "-pady", 0);
+}
+
+std::string JobEditor::row(const std::string& path, int pady_above, int pady_below) {
+  interp().call("ttk::frame", path);
+  interp().call("pack", path, "-fill", "x", "-padx", 6, "-pady",
+                tk::make_list(pady_above, pady_below));
+  return path;
+}
+
+std::string JobEditor::text_area(const std::string& path, int lines, std::string_view wrap,
+                                 std::string_view content) {
+  interp().call("text", path, "-height", lines, "-wrap", wrap);
+  interp().call("pack", path, "-fill", "both", "-expand", true, "-padx", 6, "-pady",
+                tk::make_list(0, 6));
+  interp().call(path, "insert", "end", content);
+  return path;
+}
+
+void JobEditor::set_entry(const std::string& entry, std::string_view text) {
+  interp().call(entry, "delete", 0, "end");
+  interp().call(entry, "insert", 0, text);
+}
+
+void JobEditor::_toggle_everyday() {
+  const bool every_day = interp().get_bool(everyday_var_);
+  for (const std::string& var : day_vars_) interp().set_bool(var, every_day);
+}
+
+void JobEditor::_sync_everyday_from_days() {
+  bool all = true;
+  for (const std::string& var : day_vars_) all = all && interp().get_bool(var);
+  interp().set_bool(everyday_var_, all);
+}
+
+void JobEditor::_on_unit_selected() {
+  const std::string unit = util::trim(interp().call(cmb_unit_, "get"));
+  const Json no_entry = Json::object();
+  const Json* found = jobs::find_unit_cfg(cfg_.root(), unit);
+  const Json& entry = found != nullptr ? *found : no_entry;
+  const auto telegram = cfg_.root().find("telegram");
+  const Json& target = telegram != cfg_.root().end() ? *telegram : no_entry;
+  // Each field falls back on its own: a unit may give the token while the chat id comes from
+  // the default target.
+  for (const auto& [field, key] : {std::pair{&bot_token_, "bot_token"}, {&chat_id_, "chat_id"}}) {
+    std::string value = member_text(entry, key);
+    if (value.empty()) value = member_text(target, key);
+    set_entry(*field, value);
+  }
+}
+
+jobs::JobEditorFields JobEditor::read_fields() {
+  tk::Interp& in = interp();
+  jobs::JobEditorFields fields;
+  fields.name = in.call(name_, "get");
+  for (std::size_t i = 0; i < day_vars_.size(); ++i)
+    fields.ticked_days[i] = in.get_bool(day_vars_[i]);
+  fields.every_day = in.get_bool(everyday_var_);
+  for (std::size_t i = 0; i < time_vars_.size(); ++i)
+    fields.ticked_times[i] = in.get_bool(time_vars_[i]);
+  fields.extra_times = in.call(times_extra_, "get");
+  fields.bot_token = in.call(bot_token_, "get");
+  fields.chat_id = in.call(chat_id_, "get");
+  fields.unit = in.call(cmb_unit_, "get");
+  fields.enabled = in.get_bool(enabled_var_);
+  fields.message = in.call(txt_msg_, "get", "1.0", "end");
+  fields.sql = in.call(txt_sql_, "get", "1.0", "end");
+  return fields;
+}
+
+void JobEditor::_save() {
+  Json record = jobs::build_job_record(read_fields());
+  for (const SaveCheck& check : SAVE_CHECKS) {
+    if (check.refuses(record)) {
+      tk::show_error(interp(), SAVE_JOB_TITLE, check.message, path());
+      return;
+    }
+  }
+  if (on_save_) on_save_(std::move(record));
+  destroy();
+}
+
+}  // namespace varnock::ui

@@ -1,0 +1,203 @@
+#include "ui/editors/telegram_settings_dialog.h"
+
+#include <charconv>
+#include <vector>
+
+#include "config/config_file.h"
+#include "ui/editors/editor_texts.h"
+#include "ui/main_window/record_text.h"
+#include "ui/tk/message_box.h"
+#include "ui/widgets/labeled_entry.h"
+#include "ui/widgets/widget_path.h"
+#include "util/text.h"
+
+namespace varnock::ui {
+namespace {
+
+using config::Json;
+
+constexpr int WIDTH = 480;
+constexpr int HEIGHT = 460;
+
+// "telegram_list" for changing, made an array when it is absent (or not one).
+Json& entries_for_change(config::Document& cfg) {
+  Json& list = cfg.root()["telegram_list"];
+  if (!list.is_array()) list = Json::array();
+  return list;
+}
+
+// "telegram_list" when it is an array.
+const Json* stored_entries(const config::Document& cfg) {
+  const auto list = cfg.root().find("telegram_list");
+  return list != cfg.root().end() && list->is_array() ? &*list : nullptr;
+}
+
+Json target_object(const std::string& unit, const std::string& bot_token,
+                   const std::string& chat_id) {
+  Json target = Json::object();
+  target["unit"] = unit;
+  target["bot_token"] = bot_token;
+  target["chat_id"] = chat_id;
+  return target;
+}
+
+}  // namespace
+
+TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::string& master,
+                                               config::Document& cfg, OnSaved on_saved,
+                                               const WindowIconFn& set_window_icon)
+    : Toplevel(interp, child_path(interp, master, "telegram")),
+      cfg_(cfg),
+      on_saved_(std::move(on_saved)) {
+  const std::string& w = path();
+  if (set_window_icon) set_window_icon(w);
+  interp.call("wm", "title", w, TELEGRAM_TITLE);
+  interp.call("wm", "resizable", w, false, false);
+  interp.call(w, "configure", "-padx", 10, "-pady", 10);
+
+  const auto telegram = cfg_.root().find("telegram");
+  const Json& target = telegram != cfg_.root().end() ? *telegram : Json::object();
+  ent_unit_ = _labeled_entry(interp, w, "หน่วยงาน", member_text(target, "unit"));
+  ent_bot_ = _labeled_entry(interp, w, "bot_token", member_text(target, "bot_token"), "*");
+  ent_chat_ = _labeled_entry(interp, w, "chat_id", member_text(target, "chat_id"));
+
+  const std::string buttons = w + ".buttons";
+  interp.call("ttk::frame", buttons);
+  interp.call("pack", buttons, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 8));
+  btn_add_ = buttons + ".add";
+  interp.call("ttk::button", btn_add_, "-text", ADD_OR_UPDATE_UNIT_LABEL, "-command",
+              command([this] { _add_or_update_unit(); }));
+  interp.call("pack", btn_add_, "-side", "left");
+  btn_delete_ = buttons + ".delete";
+  interp.call("ttk::button", btn_delete_, "-text", DELETE_UNIT_LABEL, "-command",
+              command([this] { _delete_selected(); }));
+  interp.call("pack", btn_delete_, "-side", "left", "-padx", 6);
+  btn_save_all_ = buttons + ".store";
+  interp.call("ttk::button", btn_save_all_, "-text", STORE_TARGET_LABEL, "-command",
+              command([this] { _save_all(); }));
+  interp.call("pack", btn_save_all_, "-side", "right");
+
+  const std::string frame = w + ".units";
+  interp.call("ttk::labelframe", frame, "-text", UNITS_FRAME_TITLE);
+  interp.call("pack", frame, "-fill", "both", "-expand", true, "-padx", 6, "-pady", 6);
+  tv_ = frame + ".list";
+  // Two columns only: the bot token has no column, so it can never be shown.
+  interp.call("ttk::treeview", tv_, "-show", "headings", "-height", 6, "-columns",
+              tk::make_list("unit", "chat_id"));
+  interp.call(tv_, "heading", "unit", "-text", "หน่วยงาน");
+  interp.call(tv_, "column", "unit", "-width", 160, "-anchor", "w");
+  interp.call(tv_, "heading", "chat_id", "-text", "chat_id");
+  interp.call(tv_, "column", "chat_id", "-width", 180, "-anchor", "w");
+  interp.call("pack", tv_, "-fill", "both", "-expand", true, "-padx", 6, "-pady", 6);
+  bind(tv_, "<<TreeviewSelect>>", [this] { _on_select_row(); });
+
+  _refresh_list();
+
+  interp.call("wm", "geometry", w, _center(WIDTH, HEIGHT));
+  interp.call("wm", "transient", w, master);
+  interp.call("grab", "set", w);
+}
+
+void TelegramSettingsDialog::_refresh_list() {
+  tk::Interp& in = interp();
+  in.call(tv_, "delete", in.call_obj(tv_, "children", ""));
+  const Json* entries = stored_entries(cfg_);
+  if (entries == nullptr) return;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const Json& entry = (*entries)[i];
+    in.call(tv_, "insert", "", "end", "-id", std::to_string(i), "-values",
+            tk::make_list(member_text(entry, "unit"), member_text(entry, "chat_id")));
+  }
+}
+
+std::optional<std::size_t> TelegramSettingsDialog::selected_position() {
+  const std::vector<std::string> selection = interp().call_list(tv_, "selection");
+  if (selection.empty()) return std::nullopt;
+  // Tk lists the selection in the list's order: the first is the topmost.
+  const std::string& id = selection.front();
+  std::size_t position = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), position);
+  if (error != std::errc() || end != id.data() + id.size()) return std::nullopt;
+  const Json* entries = stored_entries(cfg_);
+  if (entries == nullptr || position >= entries->size()) return std::nullopt;
+  return position;
+}
+
+void TelegramSettingsDialog::set_entry(const std::string& entry, const std::string& text) {
+  interp().call(entry, "delete", 0, "end");
+  interp().call(entry, "insert", 0, text);
+}
+
+TelegramSettingsDialog::FieldTexts TelegramSettingsDialog::field_texts() {
+  tk::Interp& in = interp();
+  return {util::trim(in.call(ent_unit_, "get")), util::trim(in.call(ent_bot_, "get")),
+          util::trim(in.call(ent_chat_, "get"))};
+}
+
+void TelegramSettingsDialog::_on_select_row() {
+  const std::optional<std::size_t> position = selected_position();
+  if (!position) return;
+  const Json& entry = (*stored_entries(cfg_))[*position];
+  set_entry(ent_unit_, member_text(entry, "unit"));
+  set_entry(ent_bot_, member_text(entry, "bot_token"));
+  set_entry(ent_chat_, member_text(entry, "chat_id"));
+}
+
+void TelegramSettingsDialog::save_change() {
+  const config::SaveResult saved = config::save_config(cfg_);
+  if (!saved.ok && !saved.message.empty())
+    tk::show_warning(interp(), SAVE_WARNING_TITLE, saved.message, path());
+}
+
+void TelegramSettingsDialog::_add_or_update_unit() {
+  const FieldTexts typed = field_texts();
+  if (typed.unit.empty()) {
+    tk::show_error(interp(), TELEGRAM_TITLE, NO_UNIT_NAME_TEXT, path());
+    return;
+  }
+  Json& entries = entries_for_change(cfg_);
+  Json* found = nullptr;
+  for (Json& entry : entries) {
+    // Stored names are compared as stored: " ward " never matches the trimmed "ward".
+    if (entry.is_object() && entry.contains("unit") && entry["unit"] == typed.unit) {
+      found = &entry;
+      break;
+    }
+  }
+  if (found != nullptr) {
+    (*found)["bot_token"] = typed.bot_token;
+    (*found)["chat_id"] = typed.chat_id;
+  } else {
+    entries.push_back(target_object(typed.unit, typed.bot_token, typed.chat_id));
+  }
+  cfg_.root()["telegram"] = target_object(typed.unit, typed.bot_token, typed.chat_id);
+  save_change();
+  if (exists()) _refresh_list();
+}
+
+void TelegramSettingsDialog::_delete_selected() {
+  const std::optional<std::size_t> position = selected_position();
+  if (!position) return;
+  if (!tk::ask_yes_no(interp(), CONFIRM_UNIT_TITLE, CONFIRM_DELETE_UNIT_TEXT, path())) return;
+  if (!exists()) return;  // the application ended while the question was up
+  Json& entries = entries_for_change(cfg_);
+  if (*position >= entries.size()) return;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*position));
+  save_change();
+  if (exists()) _refresh_list();
+}
+
+void TelegramSettingsDialog::_save_all() {
+  const FieldTexts typed = field_texts();
+  Json target = target_object(typed.unit, typed.bot_token, typed.chat_id);
+  cfg_.root()["telegram"] = target;
+  const config::SaveResult saved = config::save_config(cfg_);
+  if (!saved.ok && !saved.message.empty()) {
+    tk::show_warning(interp(), SAVE_WARNING_TITLE, saved.message, path());
+    if (!exists()) return;  // the application ended while the warning was up
+  }
+  if (on_saved_) on_saved_(std::move(target));
+  destroy();
+}
+
+}  // namespace varnock::ui

@@ -1,0 +1,65 @@
+// The Telegram units dialog: the unit entries ("telegram_list") and the default delivery target
+// ("telegram"), edited in place in the main window's document.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "config/document.h"
+#include "ui/widgets/toplevel.h"
+
+namespace varnock::ui {
+
+class TelegramSettingsDialog : public Toplevel {
+ public:
+  // Receives the new default delivery target ("unit", "bot_token", "chat_id") from "เลือกทั้งหมด".
+  using OnSaved = std::function<void(config::Json target)>;
+
+  // Modal over `master`; shows itself at once. Changes `cfg` (which must outlive the dialog) and
+  // saves it after every add, update and delete.
+  TelegramSettingsDialog(tk::Interp& interp, const std::string& master, config::Document& cfg,
+                         OnSaved on_saved = {}, const WindowIconFn& set_window_icon = {});
+
+  // Refills the units list from "telegram_list"; bot tokens are never shown.
+  void _refresh_list();
+  // The three fields take the selected entry's values.
+  void _on_select_row();
+  // "➕ เพิ่ม/อัปเดตหน่วยงาน": updates the entry of that exact name or appends one, and makes the
+  // three values the default delivery target.
+  void _add_or_update_unit();
+  // "🗑️ ลบหน่วยงาน": removes the selected entry after a question.
+  void _delete_selected();
+  // "เลือกทั้งหมด": the three fields become the default delivery target, saved; then on_saved and
+  // the dialog closes.
+  void _save_all();
+
+  const std::string& ent_unit() const { return ent_unit_; }
+  const std::string& ent_bot() const { return ent_bot_; }
+  const std::string& ent_chat() const { return ent_chat_; }
+  const std::string& tv() const { return tv_; }
+  const std::string& btn_add() const { return btn_add_; }
+  const std::string& btn_delete() const { return btn_delete_; }
+  const std::string& btn_save_all() const { return btn_save_all_; }
+
+ private:
+  struct FieldTexts {
+    std::string unit, bot_token, chat_id;
+  };
+  FieldTexts field_texts();
+  // The position named by the topmost selected row, when it lies inside "telegram_list".
+  std::optional<std::size_t> selected_position();
+  void set_entry(const std::string& entry, const std::string& text);
+  // Saves the document after an add, update or delete; a refusal is shown, since the change
+  // would otherwise live on in memory only.
+  void save_change();
+
+  config::Document& cfg_;
+  OnSaved on_saved_;
+  std::string ent_unit_, ent_bot_, ent_chat_;
+  std::string tv_;
+  std::string btn_add_, btn_delete_, btn_save_all_;
+};
+
+}  // namespace varnock::ui
