@@ -1,0 +1,226 @@
+// The Telegram units dialog opened from the real main window, over config.json.
+#include <filesystem>
+
+#include "tests/ui/editors/editors_fixture.h"
+
+namespace varnock::test {
+namespace {
+
+using config::Json;
+using Rows = std::vector<std::vector<std::string>>;
+
+Json units_document() {
+  Json doc = document_with_jobs(Json::parse(R"([
+      {"name": "ไม่มีหน่วย", "times": ["08:30"], "sql": "SELECT 1"},
+      {"name": "มีหน่วย", "times": ["10:00"], "unit": "OPD", "sql": "SELECT 1"}])"));
+  doc["telegram"] = {{"unit", "ER"}, {"bot_token", "111:default"}, {"chat_id", "-100"}};
+  doc["telegram_list"] = Json::parse(R"([
+      {"unit": "ER", "bot_token": "222:er", "chat_id": "-1"},
+      {"unit": " ward ", "bot_token": "333:ward", "chat_id": "-2"},
+      {"unit": "OPD", "bot_token": "444:opd", "chat_id": "-3"}])");
+  return doc;
+}
+
+class TelegramSettingsTest : public EditorsTest {
+ protected:
+  void open_units() {
+    open_window(units_document());
+    press(SET_TG);
+    ASSERT_NO_THROW(units());
+  }
+  void fill(const std::string& unit, const std::string& token, const std::string& chat) {
+    type(units().ent_unit(), unit);
+    type(units().ent_bot(), token);
+    type(units().ent_chat(), chat);
+  }
+  std::vector<std::string> fields() {
+    return {entry_text(units().ent_unit()), entry_text(units().ent_bot()),
+            entry_text(units().ent_chat())};
+  }
+  // The document as config.json holds it, unsealed.
+  static Json stored() { return loaded_file().to_json(); }
+};
+
+TEST_F(TelegramSettingsTest, OpensModalOnTheDefaultTargetWithTokensNeverListed) {
+  open_units();
+  ui::TelegramSettingsDialog& dlg = units();
+  const std::string& w = dlg.path();
+  EXPECT_EQ(interp().call("wm", "title", w), "ตั้งค่า Telegram");
+  EXPECT_EQ(interp().call("wm", "geometry", w), "480x460+560+270");
+  EXPECT_EQ(interp().call("wm", "resizable", w), "0 0");
+  EXPECT_EQ(interp().call("wm", "transient", w), ".");
+  EXPECT_EQ(interp().call("grab", "current"), w);
+
+  EXPECT_EQ(fields(), (std::vector<std::string>{"ER", "111:default", "-100"}));
+  EXPECT_EQ(interp().call(dlg.ent_bot(), "cget", "-show"), "*");
+  EXPECT_EQ(interp().call(dlg.btn_add(), "cget", "-text"), "\u2795 เพิ่ม/อัปเดตหน่วยงาน");
+  EXPECT_EQ(interp().call(dlg.btn_delete(), "cget", "-text"), "\U0001F5D1\uFE0F ลบหน่วยงาน");
+  EXPECT_EQ(interp().call(dlg.btn_save_all(), "cget", "-text"), "เลือกทั้งหมด");
+
+  EXPECT_EQ(interp().call_list(dlg.tv(), "cget", "-columns"),
+            (std::vector<std::string>{"unit", "chat_id"}));
+  EXPECT_EQ(interp().call(dlg.tv(), "cget", "-show"), "headings");
+  EXPECT_EQ(interp().call(dlg.tv(), "cget", "-height"), "6");
+  EXPECT_EQ(interp().call(dlg.tv(), "heading", "unit", "-text"), "หน่วยงาน");
+  // 160 and 180 pixels at least: the columns stretch to the list's width, as Tk's do by default.
+  EXPECT_GE(std::stoi(interp().call(dlg.tv(), "column", "unit", "-width")), 160);
+  EXPECT_GE(std::stoi(interp().call(dlg.tv(), "column", "chat_id", "-width")), 180);
+  EXPECT_EQ(interp().call(dlg.tv(), "column", "unit", "-anchor"), "w");
+  EXPECT_EQ(interp().call_list(dlg.tv(), "children", ""),
+            (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(unit_rows(), (Rows{{"ER", "-1"}, {" ward ", "-2"}, {"OPD", "-3"}}));
+}
+
+TEST_F(TelegramSettingsTest, SelectingARowFillsTheFields) {
+  open_units();
+  select_unit_row("1");
+  EXPECT_EQ(fields(), (std::vector<std::string>{" ward ", "333:ward", "-2"}));
+  select_unit_row("2");
+  EXPECT_EQ(fields(), (std::vector<std::string>{"OPD", "444:opd", "-3"}));
+}
+
+TEST_F(TelegramSettingsTest, AddOrUpdateChangesTheListAndTheDefaultTargetAndSaves) {
+  open_units();
+  const std::vector<std::string> lines = log_lines();
+
+  // An exact name updates in place: same order, same length.
+  fill("  OPD ", " 555:new ", "");
+  click(units().btn_add());
+  EXPECT_EQ(unit_rows(), (Rows{{"ER", "-1"}, {" ward ", "-2"}, {"OPD", ""}}));
+  Json file = stored();
+  EXPECT_EQ(file["telegram_list"][2],
+            (Json{{"unit", "OPD"}, {"bot_token", "555:new"}, {"chat_id", ""}}));
+  EXPECT_EQ(file["telegram"], (Json{{"unit", "OPD"}, {"bot_token", "555:new"}, {"chat_id", ""}}));
+
+  // A stored name with blanks never matches the trimmed typed name: a second entry.
+  fill("ward", "666:w", "-6");
+  click(units().btn_add());
+  EXPECT_EQ(unit_rows(), (Rows{{"ER", "-1"}, {" ward ", "-2"}, {"OPD", ""}, {"ward", "-6"}}));
+  file = stored();
+  EXPECT_EQ(file["telegram_list"][1]["bot_token"], "333:ward");
+  EXPECT_EQ(file["telegram_list"][3],
+            (Json{{"unit", "ward"}, {"bot_token", "666:w"}, {"chat_id", "-6"}}));
+  EXPECT_EQ(file["telegram"]["unit"], "ward");
+  // Tokens are sealed in the file, never listed.
+  EXPECT_TRUE(
+      stored_file()["telegram_list"][3]["bot_token"].get<std::string>().starts_with("enc$"));
+  for (const auto& row : unit_rows()) {
+    for (const std::string& cell : row) EXPECT_EQ(cell.find(':'), std::string::npos) << cell;
+  }
+  EXPECT_EQ(log_lines(), lines);  // the main window hears nothing until "เลือกทั้งหมด"
+}
+
+TEST_F(TelegramSettingsTest, AddWithoutANameIsRefused) {
+  open_units();
+  const std::string bytes = file_bytes();
+  fill("  ", "777:x", "-7");
+  click(units().btn_add());
+  ASSERT_EQ(boxes().calls().size(), 1u);
+  EXPECT_EQ(boxes().calls()[0], (RecordedMessageBox{"ok", "error", "ตั้งค่า Telegram",
+                                                    "กรุณากรอก 'หน่วยงาน'", units().path()}));
+  EXPECT_EQ(file_bytes(), bytes);
+  EXPECT_EQ(unit_rows().size(), 3u);
+  EXPECT_EQ(app().cfg.root()["telegram"]["unit"], "ER");
+}
+
+TEST_F(TelegramSettingsTest, DeleteAsksFirstAndLeavesTheDefaultTarget) {
+  open_units();
+  const std::string bytes = file_bytes();
+
+  // No row selected: no question, nothing changes.
+  click(units().btn_delete());
+  EXPECT_TRUE(boxes().calls().empty());
+  EXPECT_EQ(file_bytes(), bytes);
+
+  select_unit_row("0");  // the default target's unit
+  boxes().answer("no");
+  click(units().btn_delete());
+  EXPECT_EQ(boxes().calls().back(),
+            (RecordedMessageBox{"yesno", "question", "ยืนยัน", "ลบรายการนี้หรือไม่?", units().path()}));
+  EXPECT_EQ(unit_rows().size(), 3u);
+  EXPECT_EQ(file_bytes(), bytes);
+
+  boxes().answer("yes");
+  click(units().btn_delete());
+  EXPECT_EQ(unit_rows(), (Rows{{" ward ", "-2"}, {"OPD", "-3"}}));
+  EXPECT_TRUE(interp().call_list(units().tv(), "selection").empty());
+  EXPECT_EQ(fields(), (std::vector<std::string>{"ER", "222:er", "-1"}));
+  const Json file = stored();
+  EXPECT_EQ(file["telegram_list"].size(), 2u);
+  EXPECT_EQ(file["telegram"],
+            (Json{{"unit", "ER"}, {"bot_token", "111:default"}, {"chat_id", "-100"}}));
+  EXPECT_EQ(file["jobs"][1]["unit"], "OPD");
+}
+
+TEST_F(TelegramSettingsTest, StoreWithEmptyFieldsStoresAnEmptyTargetAndCloses) {
+  open_units();
+  EXPECT_EQ(job_rows()[0][1], "ER");
+  fill("", "", "");
+  click(units().btn_save_all());
+
+  EXPECT_FALSE(dialog_open());
+  EXPECT_TRUE(boxes().calls().empty());  // no check, no question
+  const Json empty_target = {{"unit", ""}, {"bot_token", ""}, {"chat_id", ""}};
+  EXPECT_EQ(app().cfg.root()["telegram"], empty_target);
+  EXPECT_EQ(stored()["telegram"], empty_target);
+  EXPECT_EQ(stored()["telegram_list"].size(), 3u);  // the list is not touched
+  EXPECT_EQ(log_lines().back(), "บันทึก Telegram settings แล้ว");
+  // The table is refilled: the job without a unit shows the new (empty) default unit.
+  EXPECT_EQ(job_rows()[0][1], "");
+  EXPECT_EQ(job_rows()[1][1], "OPD");
+}
+
+TEST_F(TelegramSettingsTest, StoreHandsTheTypedTargetToTheMainWindow) {
+  open_units();
+  fill(" 🏥 หอผู้ป่วยที่ ๓ ", "888:t", " -888 ");
+  click(units().btn_save_all());
+  EXPECT_FALSE(dialog_open());
+  const Json target = {{"unit", "🏥 หอผู้ป่วยที่ ๓"}, {"bot_token", "888:t"}, {"chat_id", "-888"}};
+  EXPECT_EQ(stored()["telegram"], target);
+  EXPECT_EQ(job_rows()[0][1], "🏥 หอผู้ป่วยที่ ๓");
+}
+
+TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatAddDidButTellsTheWindowNothing) {
+  open_units();
+  const auto rows = job_rows();
+  const std::vector<std::string> lines = log_lines();
+  fill("ICU", "999:icu", "-9");
+  click(units().btn_add());
+  EXPECT_EQ(interp().call("wm", "protocol", units().path(), "WM_DELETE_WINDOW"), "");
+  interp().call("destroy", units().path());
+  update();
+
+  EXPECT_FALSE(dialog_open());
+  EXPECT_EQ(interp().call("grab", "current"), "");
+  const Json file = stored();
+  EXPECT_EQ(file["telegram"], (Json{{"unit", "ICU"}, {"bot_token", "999:icu"}, {"chat_id", "-9"}}));
+  EXPECT_EQ(file["telegram_list"].size(), 4u);
+  EXPECT_EQ(job_rows(), rows);  // not refilled: still the old default unit
+  EXPECT_EQ(log_lines(), lines);
+}
+
+TEST_F(TelegramSettingsTest, RefusedSavesAreShown) {
+  open_units();
+  // A folder where config.json should be: no save can replace it.
+  std::filesystem::remove(config_path());
+  std::filesystem::create_directories(config_path() / "blocker");
+
+  fill("ICU", "999:icu", "-9");
+  click(units().btn_add());
+  ASSERT_EQ(boxes().calls().size(), 1u);
+  EXPECT_EQ(boxes().calls()[0].icon, "warning");
+  EXPECT_EQ(boxes().calls()[0].title, "บันทึก");
+  EXPECT_TRUE(boxes().calls()[0].message.starts_with("บันทึกล้มเหลว: ")) << boxes().calls()[0].message;
+  EXPECT_EQ(boxes().calls()[0].message.find("999:icu"), std::string::npos);
+  EXPECT_EQ(unit_rows().size(), 4u);  // kept in memory
+
+  boxes().clear();
+  click(units().btn_save_all());
+  ASSERT_EQ(boxes().calls().size(), 1u);
+  EXPECT_EQ(boxes().calls()[0].title, "บันทึก");
+  EXPECT_FALSE(dialog_open());
+  EXPECT_EQ(log_lines().back(), "บันทึก Telegram settings แล้ว");
+}
+
+}  // namespace
+}  // namespace varnock::test
