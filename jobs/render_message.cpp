@@ -69,10 +69,15 @@ std::optional<std::string> _render_message(std::string_view tmpl, const Rows& ro
       out += '\n';
     }
     format::BodyTemplate body(body_text);
-    out.reserve(out.size() + rows.size() * (body_text.size() + 16));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0) out += '\n';
+      const std::size_t start = out.size();
       append_row_line(out, body, rows[i]);
+      if (i == 0 && rows.size() > 1) {
+        // Room for the other rows, judged by the first one, so the text is rarely copied.
+        const std::size_t line = out.size() - start + 1;
+        out.reserve(out.size() + (rows.size() - 1) * (line + line / 4));
+      }
     }
   } catch (const std::exception&) {
     // Only memory can run out here; the rows rendered so far are still worth sending.

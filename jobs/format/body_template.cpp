@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "jobs/format/limits.h"
 #include "jobs/format/quote.h"
 #include "jobs/render_message.h"
@@ -158,11 +161,28 @@ bool parse_template(std::string_view text, int depth, std::vector<Segment>& out)
   return true;
 }
 
-// Column names are short; comparing them here beats a call to memcmp.
+// Column names are short; comparing them here, a word at a time, beats a call to memcmp.
 bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, q + i, 8);
+    if (x != y) return false;
+  }
+  if (i + 4 <= n) {
+    std::uint32_t x, y;
+    std::memcpy(&x, p + i, 4);
+    std::memcpy(&y, q + i, 4);
+    if (x != y) return false;
+    i += 4;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != q[i]) return false;
   }
   return true;
 }
@@ -180,9 +200,8 @@ const Value* find_column(const Row& row, const std::string& name, std::size_t& h
 
 bool fill_segments(std::vector<Segment>& segments, const Row& row, std::string& out);
 
-bool fill_field(Field& field, const Row& row, std::string& out) {
-  const Value* value = find_column(row, field.name, field.column_hint);
-  if (value == nullptr) return false;
+// Accessors, a conversion or a spec with placeholders: the less common way.
+bool fill_field_general(Field& field, const Value* value, const Row& row, std::string& out) {
   std::optional<Value> holder;  // a value derived from the column's, when there is one
   if (std::holds_alternative<Null>(*value)) value = &holder.emplace(std::string());  // NULL: ""
   for (const auto& accessor : field.accessors) {
@@ -208,6 +227,15 @@ bool fill_field(Field& field, const Row& row, std::string& out) {
   std::string spec_text;
   if (!fill_segments(field.spec_parts, row, spec_text)) return false;
   return format_value(out, *value, make_spec(std::move(spec_text), false));
+}
+
+bool fill_field(Field& field, const Row& row, std::string& out) {
+  const Value* value = find_column(row, field.name, field.column_hint);
+  if (value == nullptr) return false;
+  const bool direct = field.accessors.empty() && field.conversion == 0 && !field.spec_has_fields &&
+                      !std::holds_alternative<Null>(*value);
+  if (direct) return format_value(out, *value, field.spec);
+  return fill_field_general(field, value, row, out);
 }
 
 bool fill_segments(std::vector<Segment>& segments, const Row& row, std::string& out) {

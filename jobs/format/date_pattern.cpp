@@ -25,6 +25,10 @@ constexpr std::string_view CONVERSIONS = "aAbBcCdDeFgGhHIjklmMnpPrRStTuUVwWxXyYz
 constexpr std::string_view E_MODIFIABLE = "cnprtuxyzCPRTXYZ%";
 constexpr std::string_view O_MODIFIABLE = "bdeghjklmnprtuwyzBCGHIMPRSTUVWZ%";
 
+// Plain conversions that DatePattern::write_simple handles, and the room it has.
+constexpr std::string_view SIMPLE_CONVERSIONS = "dmyYHMSIebhBaAp";
+constexpr std::size_t SIMPLE_BOUND = 256;
+
 // A conversion that is none (or has a modifier it does not take) is copied as written.
 constexpr char COPY = '!';
 
@@ -110,6 +114,7 @@ bool parse_pattern(std::string_view pattern, std::vector<DateOp>& ops) {
     }
     // A "%" sequence cut off by the end of the pattern is copied as well.
     if (op.conversion == COPY) op.text = std::string(pattern.substr(start, i - start));
+    op.plain = i - start == 2;
     ops.push_back(std::move(op));
   }
   return true;
@@ -127,24 +132,75 @@ class Executor {
 
   bool run(const std::vector<DateOp>& ops) {
     for (const auto& op : ops) {
-      if (op.conversion == 0) {
-        if (op.text.size() == 1) {
-          out_ += op.text.front();
-        } else {
+      if (op.conversion == 0 && op.text.size() <= 8) {
+        for (const char c : op.text) put(c);
+      } else if (op.plain && write_plain(op.conversion)) {
+        // done
+      } else {
+        flush();
+        if (op.conversion == 0) {
           out_ += op.text;
+        } else if (op.conversion == COPY) {
+          add(op.text, op.flags, op.flags.upcase, false);
+        } else if (!convert(op.conversion, op.flags)) {
+          return false;
         }
-      } else if (op.conversion == COPY) {
-        add(op.text, op.flags, op.flags.upcase, false);
-      } else if (!convert(op.conversion, op.flags)) {
-        return false;
+        if (out_.size() > MAX_LINE_BYTES) return false;
       }
-      if (out_.size() > MAX_LINE_BYTES) return false;
     }
+    flush();
     return true;
   }
 
  private:
   using Flags = DateFlags;
+
+  // Short pieces gather here and reach the output in one append.
+  void put(char c) {
+    if (pending_size_ == sizeof pending_) flush();
+    pending_[pending_size_++] = c;
+  }
+  void flush() {
+    out_.append(pending_, pending_size_);
+    pending_size_ = 0;
+  }
+
+  void two_digits(int value) {
+    put(static_cast<char>('0' + value / 10));
+    put(static_cast<char>('0' + value % 10));
+  }
+
+  // The most used conversions without flags, written directly. False for any other.
+  bool write_plain(char conv) {
+    const CalendarTime& t = f_.t;
+    switch (conv) {
+      case 'd':
+        two_digits(t.day);
+        return true;
+      case 'm':
+        two_digits(t.month);
+        return true;
+      case 'H':
+        two_digits(t.hour);
+        return true;
+      case 'M':
+        two_digits(t.minute);
+        return true;
+      case 'S':
+        two_digits(t.second);
+        return true;
+      case 'y':
+        two_digits(t.year % 100);
+        return true;
+      case 'Y':
+        if (t.year < 1000) return false;
+        two_digits(t.year / 100);
+        two_digits(t.year % 100);
+        return true;
+      default:
+        return false;
+    }
+  }
 
   bool convert(char conv, const Flags& fl) {
     const CalendarTime& t = f_.t;
@@ -321,6 +377,8 @@ class Executor {
 
   std::string& out_;
   const Fields& f_;
+  char pending_[64];
+  std::size_t pending_size_ = 0;
 };
 
 // Python hands the pattern to the C library after replacing each "%f" by the microseconds and
@@ -375,10 +433,87 @@ DatePattern::DatePattern(std::string_view pattern) {
     return;
   }
   valid_ = parse_pattern(replace_python_codes(pattern, nullptr), ops_);
+  // Literal text and the common plain conversions, at most 9 characters each, in 256 bytes.
+  std::size_t bound = 0;
+  simple_ = valid_ && std::all_of(ops_.begin(), ops_.end(), [&](const DateOp& op) {
+              bound += op.conversion == 0 ? op.text.size() : 9;
+              return op.conversion == 0 ||
+                     (op.plain && std::string_view(SIMPLE_CONVERSIONS).find(op.conversion) !=
+                                      std::string_view::npos);
+            });
+  simple_ = simple_ && bound <= SIMPLE_BOUND;
   needs_day_numbers_ = std::any_of(ops_.begin(), ops_.end(), [](const DateOp& op) {
     return op.conversion != 0 &&
            std::string_view("aAcjuUwWVgG").find(op.conversion) != std::string_view::npos;
   });
+}
+
+bool DatePattern::write_simple(std::string& out, const CalendarTime& t, int wday) const {
+  if (t.year < 1000) return false;  // "%Y" would not have four digits
+  char buf[SIMPLE_BOUND];
+  char* p = buf;
+  auto two = [&p](int v) {
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+  };
+  auto text = [&p](std::string_view s) {
+    for (const char c : s) *p++ = c;
+  };
+  const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  for (const auto& op : ops_) {
+    switch (op.conversion) {
+      case 0:
+        text(op.text);
+        break;
+      case 'd':
+        two(t.day);
+        break;
+      case 'm':
+        two(t.month);
+        break;
+      case 'y':
+        two(t.year % 100);
+        break;
+      case 'Y':
+        two(t.year / 100);
+        two(t.year % 100);
+        break;
+      case 'H':
+        two(t.hour);
+        break;
+      case 'M':
+        two(t.minute);
+        break;
+      case 'S':
+        two(t.second);
+        break;
+      case 'I':
+        two(hour12);
+        break;
+      case 'e':
+        *p++ = t.day < 10 ? ' ' : static_cast<char>('0' + t.day / 10);
+        *p++ = static_cast<char>('0' + t.day % 10);
+        break;
+      case 'b':
+      case 'h':
+        text(MONTH_ABBR[static_cast<std::size_t>(t.month - 1)]);
+        break;
+      case 'B':
+        text(MONTH_NAME[static_cast<std::size_t>(t.month - 1)]);
+        break;
+      case 'a':
+        text(DAY_ABBR[static_cast<std::size_t>(wday)]);
+        break;
+      case 'A':
+        text(DAY_NAME[static_cast<std::size_t>(wday)]);
+        break;
+      default:  // 'p'
+        text(t.hour < 12 ? "AM" : "PM");
+        break;
+    }
+  }
+  out.append(buf, static_cast<std::size_t>(p - buf));
+  return true;
 }
 
 bool DatePattern::write(std::string& out, const CalendarTime& t) const {
@@ -389,6 +524,7 @@ bool DatePattern::write(std::string& out, const CalendarTime& t) const {
     fields.wday = static_cast<int>(((days % 7) + 11) % 7);
     fields.yday = static_cast<int>(days - days_from_civil(t.year, 1, 1));
   }
+  if (simple_ && write_simple(out, t, fields.wday)) return true;
   Executor executor(out, fields);
   if (!per_value_) return executor.run(ops_);
   std::vector<DateOp> ops;

@@ -37,6 +37,7 @@ struct DateFlags {
 struct DateOp {
   char conversion = 0;
   DateFlags flags;
+  bool plain = false;  // a conversion without flags or width
   std::string text;
 };
 
@@ -50,8 +51,13 @@ class DatePattern {
   bool write(std::string& out, const CalendarTime& t) const;
 
  private:
+  // Fills a pattern made only of literal text and the common plain conversions straight into a
+  // small buffer. False when the pattern or the value needs the general way.
+  bool write_simple(std::string& out, const CalendarTime& t, int wday) const;
+
   std::vector<DateOp> ops_;
   bool valid_ = true;
+  bool simple_ = false;             // write_simple applies
   bool needs_day_numbers_ = false;  // weekday or day of the year
   bool per_value_ = false;          // "%f" makes the microseconds part of the pattern
   std::string pattern_;             // kept only then

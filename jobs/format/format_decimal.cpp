@@ -108,9 +108,8 @@ void lay_out(std::string& out, char sign, std::string_view int_digits, std::ptrd
   const std::size_t sign_size = sign != 0 ? 1 : 0;
   const bool plain_digits =
       grouping.separator == 0 && min_width <= static_cast<std::ptrdiff_t>(int_digits.size());
-  const std::size_t grouped = plain_digits
-                                  ? int_digits.size()
-                                  : group_digits(nullptr, int_digits, min_width, grouping, false);
+  const std::size_t grouped =
+      plain_digits ? int_digits.size() : grouped_length(int_digits, min_width, grouping);
   const char32_t fill = spec.has_fill ? spec.fill : U' ';
   const char align = spec.align != 0 ? spec.align : '>';
   const std::size_t used = sign_size + grouped + tail.size();

@@ -73,6 +73,17 @@ bool format_integer(std::string& out, bool negative, std::uint64_t magnitude,
     return true;
   }
 
+  if ((spec.type == 0 || spec.type == U'd') && spec.grouping == 0 && spec.sign == 0 &&
+      !spec.alternate && layout.align != '=') {
+    // Plain decimal digits, only padded: the usual case.
+    char text[24];
+    char* p = text;
+    if (negative && magnitude != 0) *p++ = '-';
+    p = std::to_chars(p, text + sizeof text, magnitude).ptr;
+    const auto length = static_cast<std::size_t>(p - text);
+    write_padded(out, std::string_view(text, length), length, spec.width, layout);
+    return true;
+  }
   const auto base = base_for(spec.type);
   if (!base) return false;
   char digits[72];

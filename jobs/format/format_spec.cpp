@@ -134,18 +134,4 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
   if (spec.grouping != 0 && !grouping_suits_type(spec.grouping, spec.type)) return std::nullopt;
   return spec;
 }
-
-Layout resolve_layout(const FormatSpec& spec, bool numeric) {
-  Layout layout;
-  layout.fill = spec.has_fill ? spec.fill : (spec.zero_pad ? U'0' : U' ');
-  if (spec.align != 0) {
-    layout.align = spec.align;
-  } else if (numeric) {
-    layout.align = spec.zero_pad ? '=' : '>';
-  } else {
-    layout.align = '<';
-  }
-  return layout;
-}
-
 }  // namespace varnock::jobs::format

@@ -33,6 +33,17 @@ struct Layout {
   char32_t fill = U' ';
   char align = '<';
 };
-Layout resolve_layout(const FormatSpec& spec, bool numeric);
+inline Layout resolve_layout(const FormatSpec& spec, bool numeric) {
+  Layout layout;
+  layout.fill = spec.has_fill ? spec.fill : (spec.zero_pad ? U'0' : U' ');
+  if (spec.align != 0) {
+    layout.align = spec.align;
+  } else if (numeric) {
+    layout.align = spec.zero_pad ? '=' : '>';
+  } else {
+    layout.align = '<';
+  }
+  return layout;
+}
 
 }  // namespace varnock::jobs::format

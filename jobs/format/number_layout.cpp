@@ -26,16 +26,17 @@ std::size_t group_digits(std::string* out, std::string_view digits, std::ptrdiff
     if (out) {
       std::size_t first = n % grouping.size;
       if (first == 0) first = grouping.size;
-      const std::size_t start = out->size();
-      out->resize(start + count);
-      char* p = out->data() + start;
-      std::memcpy(p, digits.data(), first);
-      p += first;
+      char local[96];
+      std::string heap;
+      if (count > sizeof local) heap.resize(count);
+      char* const begin = count > sizeof local ? heap.data() : local;
+      char* p = begin;
+      for (std::size_t j = 0; j < first; ++j) *p++ = digits[j];
       for (std::size_t i = first; i < n; i += grouping.size) {
         *p++ = grouping.separator;
-        std::memcpy(p, digits.data() + i, grouping.size);
-        p += grouping.size;
+        for (std::size_t j = 0; j < grouping.size; ++j) *p++ = digits[i + j];
       }
+      out->append(begin, count);
     }
     return count;
   }
@@ -85,12 +86,7 @@ Grouping grouping_for(const FormatSpec& spec) {
   return grouping;
 }
 
-void append_fill(std::string& out, char32_t fill, std::size_t count) {
-  if (count == 0) return;
-  if (fill < 0x80) {
-    out.append(count, static_cast<char>(fill));
-    return;
-  }
+void append_wide_fill(std::string& out, char32_t fill, std::size_t count) {
   std::string one;
   util::append_utf8(one, fill);
   out.reserve(out.size() + count * one.size());
@@ -116,7 +112,7 @@ void write_number(std::string& out, const NumberParts& parts, const FormatSpec& 
       grouping.separator == 0 && min_width <= static_cast<std::ptrdiff_t>(parts.digits.size());
   std::size_t grouped_size = parts.digits.size();
   if (!plain_digits && !parts.digits.empty()) {
-    grouped_size = group_digits(nullptr, parts.digits, min_width, grouping, upper);
+    grouped_size = grouped_length(parts.digits, min_width, grouping);
   }
   const std::ptrdiff_t padding = width - (non_digits + static_cast<std::ptrdiff_t>(grouped_size));
   std::size_t left = 0, inner = 0, right = 0;
@@ -152,21 +148,6 @@ void write_number(std::string& out, const NumberParts& parts, const FormatSpec& 
   if (parts.has_decimal) out += '.';
   out += parts.remainder;
   append_fill(out, layout.fill, right);
-}
-
-void write_padded(std::string& out, std::string_view text, std::size_t length,
-                  std::optional<std::size_t> width, const Layout& layout) {
-  const std::size_t total = width && *width > length ? *width : length;
-  const std::size_t padding = total - length;
-  std::size_t left = 0;
-  if (layout.align == '>') {
-    left = padding;
-  } else if (layout.align == '^') {
-    left = padding / 2;
-  }
-  append_fill(out, layout.fill, left);
-  out += text;
-  append_fill(out, layout.fill, padding - left);
 }
 
 }  // namespace varnock::jobs::format
