@@ -42,7 +42,7 @@ class VarnockApp {
   VarnockApp(const VarnockApp&) = delete;
   VarnockApp& operator=(const VarnockApp&) = delete;
 
-  // --- Fields -----------------------------------------------------------------------------------
+  // --- Fields
   tk::Interp& root;
   config::Document cfg;
   std::unique_ptr<jobs::Scheduler> scheduler;
@@ -62,7 +62,6 @@ class VarnockApp {
   std::unique_ptr<Toplevel> dialog;
 
   // --- Log
-  // ----------------------------------------------------------------------------------------
   // Appends "[{now}] {text}" as a line of the log pane, through the log hook. Any thread: off the
   // UI thread the line is handed over and the call returns at once; the time stamp is taken now.
   void logmsg(const std::string& text);
@@ -72,7 +71,6 @@ class VarnockApp {
   void set_logmsg_hook(LogHook hook);
 
   // --- Job table and selection
-  // --------------------------------------------------------------------
   void _load_jobs_to_tree();
   // The position named by the topmost selected row, or nothing.
   std::optional<std::size_t> _get_selected_index();
@@ -82,7 +80,6 @@ class VarnockApp {
   void on_tree_select();
 
   // --- Buttons
-  // ------------------------------------------------------------------------------------
   void add_job_dialog();        // "➕เพิ่ม"
   void edit_selected_job();     // "✏️แก้ไข"
   void delete_selected_job();   // "🗑️ลบ"
@@ -94,18 +91,15 @@ class VarnockApp {
   void run_selected_job_now();  // "▶️TG"
 
   // --- Preview
-  // ------------------------------------------------------------------------------------ Any
-  // thread: off the UI thread the rows are handed over and the call returns at once.
+  // Any thread: off the UI thread the rows are handed over and the call returns at once.
   void _show_preview(const Rows& rows);
 
   // --- Style and window
-  // ---------------------------------------------------------------------------
   void _apply_fonts();
   void _maximize_soft();
 
   // --- For the dialogs
-  // ---------------------------------------------------------------------------- The default
-  // delivery target's "unit" (empty when absent): the unit a new job starts with.
+  // The default delivery target's "unit" (empty when absent): the unit a new job starts with.
   std::string _default_unit() const;
   // The job editor's result for a new job: appended, saved, table refilled, rescheduled, logged.
   void _on_job_added(config::Json record);
@@ -123,8 +117,7 @@ class VarnockApp {
   void _set_text_content(const std::string& widget, std::string_view text);
 
   // --- Job runs
-  // ----------------------------------------------------------------------------------- Starts a
-  // run of `job` on its own worker thread, hosted by this window; returns at once.
+  // Starts a run of `job` on its own worker thread, hosted by this window; returns at once.
   void _run_job(const config::JobRecord& job);
   // The UI thread's half of a run's start: the editors' write-back when `job` is the selected
   // record, then the copy the worker works on.

@@ -12,11 +12,6 @@ void TtkStyle::theme_use(std::string_view name) const {
   interp_->call("ttk::style", "theme", "use", name);
 }
 
-std::string thai_font_family(tk::Interp& interp) {
-  const bool x11 = interp.call("tk", "windowingsystem") == "x11";
-  return std::string(x11 ? X11_THAI_FONT_FAMILY : THAI_FONT_FAMILY);
-}
-
 void apply_named_fonts(tk::Interp& interp) {
   const std::string family = thai_font_family(interp);
   for (const NamedFontSetting& font : MAIN_WINDOW_FONTS) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ui/tk/interp.h"
+#include "ui/widgets/thai_font.h"
 
 namespace varnock::ui {
 
@@ -34,9 +35,6 @@ class TtkStyle {
  private:
   tk::Interp* interp_;
 };
-
-// The Thai font family for this windowing system: "Loma" on X11, "Noto Sans Thai" elsewhere.
-std::string thai_font_family(tk::Interp& interp);
 
 // Sets the four named fonts of the main window, in order. Throws tk::TclError at the first that
 // cannot be configured.
