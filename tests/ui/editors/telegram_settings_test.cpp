@@ -180,11 +180,12 @@ TEST_F(TelegramSettingsTest, StoreHandsTheTypedTargetToTheMainWindow) {
   EXPECT_EQ(job_rows()[0][1], "🏥 หอผู้ป่วยที่ ๓");
 }
 
-TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatAddDidButTellsTheWindowNothing) {
+TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatUpdateDidButTellsTheWindowNothing) {
   open_units();
   const auto rows = job_rows();
   const std::vector<std::string> lines = log_lines();
-  fill("ICU", "999:icu", "-9");
+  select_unit_row("2");
+  type(units().ent_bot(), "999:opd");
   click(units().btn_add());
   EXPECT_EQ(interp().call("wm", "protocol", units().path(), "WM_DELETE_WINDOW"), "");
   interp().call("destroy", units().path());
@@ -193,9 +194,13 @@ TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatAddDidButTellsTheWindo
   EXPECT_FALSE(dialog_open());
   EXPECT_EQ(interp().call("grab", "current"), "");
   const Json file = stored();
-  EXPECT_EQ(file["telegram"], (Json{{"unit", "ICU"}, {"bot_token", "999:icu"}, {"chat_id", "-9"}}));
-  EXPECT_EQ(file["telegram_list"].size(), 4u);
-  EXPECT_EQ(job_rows(), rows);  // not refilled: still the old default unit
+  const Json opd = {{"unit", "OPD"}, {"bot_token", "999:opd"}, {"chat_id", "-3"}};
+  EXPECT_EQ(file["telegram"], opd);
+  EXPECT_EQ(file["telegram_list"].size(), 3u);
+  EXPECT_EQ(file["telegram_list"][2], opd);
+  // Not refilled: the job without a unit still shows the old default unit.
+  EXPECT_EQ(rows[0][1], "ER");
+  EXPECT_EQ(job_rows(), rows);
   EXPECT_EQ(log_lines(), lines);
 }
 
