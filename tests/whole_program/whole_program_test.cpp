@@ -218,7 +218,7 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
 
   // Begin early in a minute, so that start-up and login end well before the next one; that
   // minute then fires the "*" job once and the job timed for it once.
-  if (bangkok(Clock::now()).tm_sec > 40) {
+  if (bangkok(Clock::now()).tm_sec > 30) {
     std::this_thread::sleep_until(start_of_next_minute(Clock::now()) + seconds(1));
   }
   const Clock::time_point target = start_of_next_minute(Clock::now());
