@@ -1,11 +1,15 @@
 #include "jobs/render_message.h"
 
+#include <algorithm>
+
 #include "jobs/format/body_template.h"
 #include "jobs/format/quote.h"
 #include "util/text.h"
 
 namespace varnock::jobs {
 namespace {
+
+constexpr std::size_t RESERVE_LIMIT = 16 * 1024 * 1024;
 
 // "{'id': 7, 'name': 'สมชาย', 'note': ''}": NULL dumps as the empty text it fills as.
 void append_row_dump(std::string& out, const Row& row) {
@@ -74,9 +78,10 @@ std::optional<std::string> _render_message(std::string_view tmpl, const Rows& ro
       const std::size_t start = out.size();
       append_row_line(out, body, rows[i]);
       if (i == 0 && rows.size() > 1) {
-        // Room for the other rows, judged by the first one, so the text is rarely copied.
+        // Room for the other rows, judged by the first one, so the text is rarely copied; a
+        // huge first line reserves no more than RESERVE_LIMIT.
         const std::size_t line = out.size() - start + 1;
-        out.reserve(out.size() + (rows.size() - 1) * (line + line / 4));
+        out.reserve(out.size() + std::min(RESERVE_LIMIT, (rows.size() - 1) * (line + line / 4)));
       }
     }
   } catch (const std::exception&) {

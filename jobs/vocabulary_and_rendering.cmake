@@ -4,6 +4,7 @@ target_sources(varnock_jobs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/time_tokens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/body_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/date_conversions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/date_pattern.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/format_decimal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/format_double.cpp

@@ -239,10 +239,12 @@ bool fill_field(Field& field, const Row& row, std::string& out) {
 }
 
 bool fill_segments(std::vector<Segment>& segments, const Row& row, std::string& out) {
+  // `out` may already hold earlier lines of the message; only this fill counts.
+  const std::size_t limit = out.size() + MAX_LINE_BYTES;
   for (auto& segment : segments) {
     if (!segment.literal.empty()) out += segment.literal;
     if (segment.field && !fill_field(*segment.field, row, out)) return false;
-    if (out.size() > MAX_LINE_BYTES) return false;
+    if (out.size() > limit) return false;
   }
   return true;
 }

@@ -175,7 +175,7 @@ bool format_fixed_fast(std::string& out, std::string_view text, const FormatSpec
   std::size_t n = int_part.size();
   const std::size_t kept = std::min(precision, frac.size());
   std::memcpy(buf + 1, int_part.data(), n);
-  std::memcpy(buf + 1 + n, frac.data(), kept);
+  if (kept > 0) std::memcpy(buf + 1 + n, frac.data(), kept);
   const char* digits = buf + 1;
   if (frac.size() > precision) {
     // Round half to even at the first dropped digit.

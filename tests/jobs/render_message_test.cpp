@@ -89,6 +89,21 @@ TEST(RenderMessage, TwoHundredRowsUnderOneHeader) {
   EXPECT_EQ(text->substr(text->size() - 4), "\n199");
 }
 
+TEST(RenderMessage, LongMessagesKeepEveryRow) {
+  // 200 lines of 9000 characters: a message far longer than one line may be.
+  Rows rows;
+  for (std::int64_t i = 0; i < 200; ++i) rows.push_back(Row{{"n", i}});
+  const auto text = _render_message("\n{n:ก>9000}|", rows);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find("{'n'"), std::string::npos);
+  EXPECT_EQ(std::count(text->begin(), text->end(), '|'), 200);
+  const auto dates = _render_message(
+      "\n{n:ก>9000}{d:%Y}", Rows(200, Row{{"n", std::int64_t{1}}, {"d", Date{2024, 1, 2}}}));
+  ASSERT_TRUE(dates);
+  EXPECT_EQ(dates->find("{'n'"), std::string::npos);
+  EXPECT_EQ(dates->size(), 200 * (9000 * 3 - 2 + 4) + 199);
+}
+
 TEST(RenderMessage, OverlongLineFallsBackToTheDump) {
   // Each field stays under the width limit, but the line as a whole passes MAX_LINE_BYTES.
   std::string body = "H\n";
