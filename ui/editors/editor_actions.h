@@ -1,5 +1,5 @@
-// The main window's "➕เพิ่ม", "✏️แก้ไข" and "⚙️SetTG": each opens its dialog over the root
-// window with the window's own document and hands the dialog's result back to the window.
+// The main window's add, edit and Telegram settings buttons: each opens its dialog over the
+// root window with the window's own document and hands the dialog's result back to the window.
 #pragma once
 
 #include <memory>
