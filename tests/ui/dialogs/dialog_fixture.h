@@ -55,10 +55,10 @@ class DialogTest : public ::testing::Test {
   }
   std::string text_of(const std::string& entry) { return in.call(entry, "get"); }
 
-  // A key pressed while `widget` has the focus.
+  // A key pressed while `widget` has the focus. Nothing is processed between taking the focus and
+  // the key, so another test's window on the shared display cannot take the focus in between.
   void press(const std::string& widget, std::string_view sequence) {
     in.call("focus", "-force", widget);
-    tk.update();
     in.call("event", "generate", widget, sequence);
     tk.update();
   }
