@@ -15,12 +15,17 @@
 namespace varnock::jobs::format {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+// The position of a kind in Value, for a switch over its index.
+template <class T, std::size_t I = 0>
+constexpr std::size_t index_of_impl() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Value>, T>) {
+    return I;
+  } else {
+    return index_of_impl<T, I + 1>();
+  }
+}
+template <class T>
+constexpr std::size_t index_of = index_of_impl<T>();
 
 CalendarTime calendar(const Date& d) {
   CalendarTime t;
@@ -63,37 +68,34 @@ bool format_value(std::string& out, const Value& value, const Spec& spec) {
     }
     return true;
   }
-  return std::visit(
-      Overloaded{
-          [&](const Date& d) { return format_calendar(out, calendar(d), spec); },
-          [&](const DateTime& dt) { return format_calendar(out, calendar(dt), spec); },
-          [&](const auto& other) {
-            if (!spec.parsed) return false;
-            const FormatSpec& fs = *spec.parsed;
-            using T = std::decay_t<decltype(other)>;
-            if constexpr (std::is_same_v<T, Null>) {
-              return format_text(out, {}, fs);
-            } else if constexpr (std::is_same_v<T, std::string>) {
-              return format_text(out, other, fs);
-            } else if constexpr (std::is_same_v<T, std::int64_t>) {
-              const bool negative = other < 0;
-              // Two's complement negation in unsigned arithmetic also covers the minimum.
-              const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(other)
-                                              : static_cast<std::uint64_t>(other);
-              return format_integer(out, negative, magnitude, fs);
-            } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-              return format_integer(out, false, other, fs);
-            } else if constexpr (std::is_same_v<T, Decimal>) {
-              return format_decimal(out, other.text, fs);
-            } else if constexpr (std::is_same_v<T, double>) {
-              return format_double(out, other, fs);
-            } else {
-              // Times and bytes are laid out as their text.
-              return format_text(out, value_text(value), fs);
-            }
-          },
-      },
-      value);
+  if (const auto* d = std::get_if<Date>(&value)) return format_calendar(out, calendar(*d), spec);
+  if (const auto* dt = std::get_if<DateTime>(&value)) {
+    return format_calendar(out, calendar(*dt), spec);
+  }
+  if (!spec.parsed) return false;
+  const FormatSpec& fs = *spec.parsed;
+  switch (value.index()) {
+    case index_of<std::string>:
+      return format_text(out, *std::get_if<std::string>(&value), fs);
+    case index_of<std::int64_t>: {
+      const std::int64_t v = *std::get_if<std::int64_t>(&value);
+      // Two's complement negation in unsigned arithmetic also covers the minimum.
+      const auto magnitude =
+          v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+      return format_integer(out, v < 0, magnitude, fs);
+    }
+    case index_of<std::uint64_t>:
+      return format_integer(out, false, *std::get_if<std::uint64_t>(&value), fs);
+    case index_of<Decimal>:
+      return format_decimal(out, std::get_if<Decimal>(&value)->text, fs);
+    case index_of<double>:
+      return format_double(out, *std::get_if<double>(&value), fs);
+    case index_of<Null>:
+      return format_text(out, {}, fs);
+    default:
+      // Times and bytes are laid out as their text.
+      return format_text(out, value_text(value), fs);
+  }
 }
 
 std::optional<Value> value_part(const Value& value, std::string_view name) {
