@@ -1,6 +1,7 @@
 #include "ui/main_window/local_time.h"
 
 #include <array>
+#include <chrono>
 
 namespace varnock::ui {
 
@@ -18,7 +19,9 @@ std::string format_local_time(std::time_t moment) {
 }
 
 std::string now() {
-  return format_local_time(std::time(nullptr));
+  // Not std::time(): glibc may serve it from a coarse clock that lags by a tick, so a run fired at
+  // 08:30:00.001 could be stamped 08:29:59.
+  return format_local_time(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
 }
 
 }  // namespace varnock::ui
