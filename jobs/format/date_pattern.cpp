@@ -62,8 +62,8 @@ bool has_microsecond_code(std::string_view pattern) {
 
 bool is_valid_calendar_time(const CalendarTime& t) {
   return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour < 24 && t.minute >= 0 &&
-         t.minute < 60 && t.second >= 0 && t.second < 60 && t.microsecond >= 0 &&
+         (t.day <= 28 || t.day <= days_in_month(t.year, t.month)) && t.hour >= 0 && t.hour < 24 &&
+         t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60 && t.microsecond >= 0 &&
          t.microsecond < 1000000;
 }
 

@@ -132,10 +132,10 @@ void lay_out(std::string& out, char sign, std::string_view int_digits, std::ptrd
     group_digits(&out, int_digits, min_width, grouping, false);
   }
   if (tail.point) out += '.';
-  out.append(tail.lead_zeros, '0');
+  append_fill(out, U'0', tail.lead_zeros);
   out += tail.digits;
-  out.append(tail.trail_zeros, '0');
-  out += tail.suffix;
+  append_fill(out, U'0', tail.trail_zeros);
+  if (!tail.suffix.empty()) out += tail.suffix;
   append_fill(out, fill, padding - left - inner);
 }
 

@@ -201,6 +201,7 @@ std::string_view float_short(double value, char code, int precision, const Short
   }
 
   auto zeros = [&](long count) {
+    if (count <= 0) return;  // mostly none: no call for them
     std::memset(p, '0', static_cast<std::size_t>(count));
     p += count;
   };

@@ -136,17 +136,23 @@ void write_number(std::string& out, const NumberParts& parts, const FormatSpec& 
   }
   append_fill(out, layout.fill, left);
   if (sign != 0) out += sign;
-  for (char c : parts.prefix) out += upper ? to_upper_ascii(c) : c;
+  if (!upper) {
+    out += parts.prefix;
+  } else {
+    for (char c : parts.prefix) out += to_upper_ascii(c);
+  }
   append_fill(out, layout.fill, inner);
   if (parts.digits.empty()) {
     // The character of type "c" has no digits.
+  } else if (plain_digits && !upper) {
+    out += parts.digits;
   } else if (plain_digits) {
-    for (char c : parts.digits) out += upper ? to_upper_ascii(c) : c;
+    for (char c : parts.digits) out += to_upper_ascii(c);
   } else {
     group_digits(&out, parts.digits, min_width, grouping, upper);
   }
   if (parts.has_decimal) out += '.';
-  out += parts.remainder;
+  if (!parts.remainder.empty()) out += parts.remainder;
   append_fill(out, layout.fill, right);
 }
 
