@@ -10,46 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/fake-botapi/bot_request.h"
+
 namespace varnock::test {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// application/x-www-form-urlencoded: "+" is a blank, "%XY" a byte.
-std::string decode_form_component(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
-               hex_value(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<std::pair<std::string, std::string>> parse_form(std::string_view body) {
-  std::vector<std::pair<std::string, std::string>> fields;
-  while (!body.empty()) {
-    auto amp = body.find('&');
-    auto field = body.substr(0, amp);
-    auto eq = field.find('=');
-    fields.emplace_back(
-        decode_form_component(field.substr(0, eq)),
-        eq == std::string_view::npos ? std::string() : decode_form_component(field.substr(eq + 1)));
-    body = amp == std::string_view::npos ? std::string_view() : body.substr(amp + 1);
-  }
-  return fields;
-}
 
 bool is_send_message_path(const std::string& path) {
   static constexpr std::string_view prefix = "/bot";
@@ -90,7 +54,7 @@ struct FakeBotApi::Impl {
     ReceivedRequest record{req.method, req.path,       req.get_header_value("Content-Type"), {}, {},
                            {},         req.remote_port};
     if (record.content_type.starts_with("application/x-www-form-urlencoded")) {
-      record.form = parse_form(body);
+      record.form = tools::call_fields("application/x-www-form-urlencoded", body, {});
     }
     for (const auto& [name, value] : record.form) {
       if (name == "chat_id" && record.chat_id.empty()) record.chat_id = value;
