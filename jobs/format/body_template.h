@@ -3,9 +3,9 @@
 // Literal text is copied; "{{" and "}}" write one brace. A placeholder is "{" field ["!"
 // conversion]
 // [":" spec] "}": the field is a column name followed by ".part" and "[index]" accessors, the
-// conversion is "s", "r" or "a", and the spec may hold placeholders one level deep, filled from
-// the same row before the spec is applied. Parsing follows Python's str.format exactly; where
-// Python would fail for every row (a lone brace, a positional field such as "{}" or "{0}", an
+// conversion is "s", "r" or "a", and the format spec may hold placeholders one level deep, filled
+// from the same row before the format spec is applied. Parsing follows Python's str.format exactly;
+// where Python would fail for every row (a lone brace, a positional field such as "{}" or "{0}", an
 // unknown conversion, a key index such as "[x]", nesting too deep) the whole body is invalid and
 // every fill fails.
 #pragma once
@@ -33,7 +33,7 @@ struct Field {
   std::string name;
   std::vector<Accessor> accessors;
   char conversion = 0;              // 0, 's', 'r' or 'a'
-  bool spec_has_fields = false;     // the spec is filled from the row first
+  bool spec_has_fields = false;     // the format spec is filled from the row first
   Spec spec;                        // when it has no fields
   std::vector<Segment> spec_parts;  // when it has
   std::size_t column_hint = 0;      // where the column stood in the last row

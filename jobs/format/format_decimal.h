@@ -24,8 +24,8 @@ struct DecimalNumber {
 // Reads "[+-]digits[.digits]" or "[+-].digits" (a MySQL DECIMAL as the server sends it).
 std::optional<DecimalNumber> parse_decimal(std::string_view text);
 
-// Appends the decimal written as `text` formatted with `spec`; false when the spec does not suit
-// a decimal or the text is no decimal.
+// Appends the decimal written as `text` formatted with `spec`; false when the format spec does not
+// suit a decimal or the text is no decimal.
 bool format_decimal(std::string& out, std::string_view text, const FormatSpec& spec);
 
 }  // namespace varnock::jobs::format

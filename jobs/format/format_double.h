@@ -13,8 +13,8 @@ namespace varnock::jobs::format {
 // (an integral value reads "123", as in a MySQL client); "inf", "-inf", "nan".
 std::string shortest_double_text(double value);
 
-// Appends `value` formatted with `spec`; false when the spec does not suit a floating number.
-// A spec without type and precision writes the plain text, laid out.
+// Appends `value` formatted with `spec`; false when the format spec does not suit a floating
+// number. A spec without type and precision writes the plain text, laid out.
 bool format_double(std::string& out, double value, const FormatSpec& spec);
 
 }  // namespace varnock::jobs::format

@@ -9,7 +9,7 @@
 
 namespace varnock::jobs::format {
 
-// Appends the number -magnitude (when `negative`) or magnitude; false when the spec does not
+// Appends the number -magnitude (when `negative`) or magnitude; false when the format spec does not
 // suit a whole number.
 bool format_integer(std::string& out, bool negative, std::uint64_t magnitude,
                     const FormatSpec& spec);

@@ -21,7 +21,7 @@ struct FormatSpec {
   char grouping = 0;                // ',' or '_' or 0
   std::optional<std::size_t> precision;
   char32_t type = 0;      // 0 when not given
-  bool is_empty = false;  // the spec text was empty
+  bool is_empty = false;  // the format spec text was empty
 };
 
 // Nothing when the text is no valid spec, or when a width or precision exceeds MAX_FIELD_WIDTH.

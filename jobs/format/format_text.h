@@ -9,7 +9,8 @@
 
 namespace varnock::jobs::format {
 
-// False when the spec does not suit text: a numeric type, a sign, "z", "#", "=" or a grouping.
+// False when the format spec does not suit text: a numeric type, a sign, "z", "#", "=" or a
+// grouping.
 bool format_text(std::string& out, std::string_view text, const FormatSpec& spec);
 
 // The number of code points of well-formed UTF-8 (in malformed text, the bytes that are no

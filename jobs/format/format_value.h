@@ -19,11 +19,11 @@ struct Spec {
   std::optional<FormatSpec> parsed;  // nothing when the text is no valid format spec
   std::optional<DatePattern> date;   // the text read as a date pattern, when asked for
 };
-// `reused`: the spec will format many values, so its date pattern is read once now.
+// `reused`: the format spec will format many values, so its date pattern is read once now.
 Spec make_spec(std::string text, bool reused);
 
-// Appends `value` under `spec`; an empty spec writes the plain text form. False when the spec
-// does not suit the value. NULL counts as the empty text.
+// Appends `value` under `spec`; an empty spec writes the plain text form. False when the format
+// spec does not suit the value. NULL counts as the empty text.
 bool format_value(std::string& out, const Value& value, const Spec& spec);
 
 // The named part of a value: year, month and day of a date; also hour, minute, second and
