@@ -71,23 +71,6 @@ void round_significant(DecimalNumber& d, std::int64_t places) {
   if (adjusted(d) != before) rescale(d, adjusted(d) + 1 - places);
 }
 
-bool is_decimal_type(char32_t type) {
-  switch (type) {
-    case 0:
-    case U'e':
-    case U'E':
-    case U'f':
-    case U'F':
-    case U'g':
-    case U'G':
-    case U'n':
-    case U'%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The text after the integer digits: an optional point, zeros, digits, zeros and a suffix (the
 // exponent and "%").
 struct Tail {
@@ -234,7 +217,7 @@ std::optional<DecimalNumber> parse_decimal(std::string_view text) {
 }
 
 bool format_decimal(std::string& out, std::string_view text, const FormatSpec& spec) {
-  if (!is_decimal_type(spec.type)) return false;
+  if (!takes_floating_type(spec.type)) return false;
   // The decimal module's spec reading is stricter than float's: a "0" flag excludes an
   // alignment, and the width may not start with a zero.
   if ((spec.zero_pad && spec.align != 0) || spec.width_leading_zero) return false;

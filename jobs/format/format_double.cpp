@@ -243,23 +243,6 @@ std::string_view float_short(double value, char code, int precision, const Short
   return std::string_view(buf, static_cast<std::size_t>(p - buf));
 }
 
-bool is_float_type(char32_t type) {
-  switch (type) {
-    case 0:
-    case U'e':
-    case U'E':
-    case U'f':
-    case U'F':
-    case U'g':
-    case U'G':
-    case U'n':
-    case U'%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::string shortest_double_text(double value) {
@@ -268,7 +251,7 @@ std::string shortest_double_text(double value) {
 }
 
 bool format_double(std::string& out, double value, const FormatSpec& spec) {
-  if (!is_float_type(spec.type)) return false;
+  if (!takes_floating_type(spec.type)) return false;
   ShortFlags flags;
   flags.alternate = spec.alternate;
   flags.no_neg_zero = spec.no_neg_zero;

@@ -134,4 +134,22 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
   if (spec.grouping != 0 && !grouping_suits_type(spec.grouping, spec.type)) return std::nullopt;
   return spec;
 }
+
+bool takes_floating_type(char32_t type) {
+  switch (type) {
+    case 0:
+    case U'e':
+    case U'E':
+    case U'f':
+    case U'F':
+    case U'g':
+    case U'G':
+    case U'n':
+    case U'%':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace varnock::jobs::format

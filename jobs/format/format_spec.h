@@ -27,6 +27,10 @@ struct FormatSpec {
 // Nothing when the text is no valid spec, or when a width or precision exceeds MAX_FIELD_WIDTH.
 std::optional<FormatSpec> parse_format_spec(std::string_view text);
 
+// True for the types a floating or decimal number takes: none, "e", "E", "f", "F", "g", "G", "n"
+// and "%".
+bool takes_floating_type(char32_t type);
+
 // Fill and alignment once the kind of value is known: numbers align right by default and a "0"
 // flag means fill "0" with "=" alignment; text aligns left and a "0" flag only sets the fill.
 struct Layout {
