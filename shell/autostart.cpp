@@ -1,5 +1,7 @@
 #include "shell/autostart.h"
 
+#include "shell/executable_path.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +22,12 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string _exe_cmdline_for_startup() {
+  const std::filesystem::path path = executable_path();
+  if (path.empty()) throw AutostartError("Cannot find the program's own file");
+  return quoted(path);
+}
 
 #ifdef _WIN32
 
@@ -101,24 +109,7 @@ LONG open_run_key(REGSAM access, RegKey& key) {
   return RegOpenKeyExW(HKEY_CURRENT_USER, STARTUP_REG, 0, access, key.receive());
 }
 
-std::filesystem::path executable_path() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) fail("Cannot find the program's own file", static_cast<LONG>(GetLastError()));
-    // A full buffer means the path was cut; long paths reach 32767 characters.
-    if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
-    if (buffer.size() >= 32768)
-      fail("Cannot find the program's own file", ERROR_INSUFFICIENT_BUFFER);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 }  // namespace
-
-std::string _exe_cmdline_for_startup() {
-  return quoted(executable_path());
-}
 
 bool is_startup_enabled() noexcept try {
   RegKey key;
@@ -159,13 +150,6 @@ void disable_startup() {
 }
 
 #else
-
-std::string _exe_cmdline_for_startup() {
-  std::error_code ec;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw AutostartError("Cannot find the program's own file: " + ec.message());
-  return quoted(path);
-}
 
 // Autostart exists only in a Windows session.
 bool is_startup_enabled() noexcept {
