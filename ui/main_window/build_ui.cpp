@@ -36,6 +36,19 @@ tk::Obj pad_y(const Margin& m) {
   return tk::make_list(m.top, m.bottom);
 }
 
+// A labelled frame holding one text area that fills it; gives the text area's path.
+std::string add_editor(tk::Interp& root, const std::string& frame, std::string_view title,
+                       const Margin& margin, int lines, std::string_view wrap) {
+  root.call("ttk::labelframe", frame, "-text", title);
+  root.call("pack", frame, "-fill", "both", "-expand", 1, "-padx", pad_x(margin), "-pady",
+            pad_y(margin));
+  const std::string text = frame + ".text";
+  root.call("text", text, "-height", lines, "-wrap", wrap);
+  root.call("pack", text, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
+            pad_y(ALL_6));
+  return text;
+}
+
 }  // namespace
 
 void VarnockApp::_build_ui() {
@@ -99,23 +112,10 @@ void VarnockApp::_build_editor_side(const std::string& parent) {
   root.call("ttk::frame", top);
   root.call(parent, "add", top, "-weight", EDITORS_WEIGHT);
 
-  const std::string msg_frame = top + ".msg";
-  root.call("ttk::labelframe", msg_frame, "-text", TEMPLATE_FRAME_TITLE);
-  root.call("pack", msg_frame, "-fill", "both", "-expand", 1, "-padx", pad_x(TEMPLATE_FRAME_MARGIN),
-            "-pady", pad_y(TEMPLATE_FRAME_MARGIN));
-  txt_msg = msg_frame + ".text";
-  root.call("text", txt_msg, "-height", TEMPLATE_EDITOR_LINES, "-wrap", "word");
-  root.call("pack", txt_msg, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
-            pad_y(ALL_6));
-
-  const std::string sql_frame = top + ".sql";
-  root.call("ttk::labelframe", sql_frame, "-text", SQL_FRAME_TITLE);
-  root.call("pack", sql_frame, "-fill", "both", "-expand", 1, "-padx", pad_x(SQL_FRAME_MARGIN),
-            "-pady", pad_y(SQL_FRAME_MARGIN));
-  txt_sql = sql_frame + ".text";
-  root.call("text", txt_sql, "-height", SQL_EDITOR_LINES, "-wrap", "none");
-  root.call("pack", txt_sql, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
-            pad_y(ALL_6));
+  txt_msg = add_editor(root, top + ".msg", TEMPLATE_FRAME_TITLE, TEMPLATE_FRAME_MARGIN,
+                       TEMPLATE_EDITOR_LINES, "word");
+  txt_sql =
+      add_editor(root, top + ".sql", SQL_FRAME_TITLE, SQL_FRAME_MARGIN, SQL_EDITOR_LINES, "none");
 
   const std::string bottom = parent + ".bottom";
   root.call("ttk::frame", bottom);
