@@ -1,10 +1,12 @@
 #include "config/sealing.h"
 
-#include <openssl/evp.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "config/install_settings.h"
+#include "util/digest.h"
 #include "util/utf8.h"
 
 namespace varnock::config {
@@ -78,12 +80,10 @@ void unseal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& 
 }  // namespace
 
 SealingKey _kdf(std::string_view passphrase) {
+  const std::vector<unsigned char> digest = util::digest_of(util::DigestKind::sha256, passphrase);
   SealingKey key{};
-  unsigned int length = 0;
-  if (EVP_Digest(passphrase.data(), passphrase.size(), key.data(), &length, EVP_sha256(),
-                 nullptr) != 1 ||
-      length != key.size())
-    throw std::runtime_error("SHA-256 is not available");
+  if (digest.size() != key.size()) throw std::runtime_error("SHA-256 is not available");
+  std::copy(digest.begin(), digest.end(), key.begin());
   return key;
 }
 
@@ -100,12 +100,18 @@ std::string _xor_bytes(std::string_view data, std::span<const unsigned char> key
 }
 
 std::string base64_encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  if (bytes.empty()) return out;
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(written));
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(4 * ((bytes.size() + 2) / 3));
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k)
+      out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 0x3f] : '=';
+  }
   return out;
 }
 

@@ -8,4 +8,10 @@ target_sources(varnock_jobs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/scheduler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler_trigger.cpp)
-target_link_libraries(varnock_jobs PUBLIC ICU::i18n Threads::Threads)
+if(WIN32)
+  target_sources(varnock_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/schedule_zone_win.cpp)
+  target_link_libraries(varnock_jobs PUBLIC Threads::Threads)
+else()
+  target_sources(varnock_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/schedule_zone_icu.cpp)
+  target_link_libraries(varnock_jobs PUBLIC varnock::icu_i18n Threads::Threads)
+endif()

@@ -1,13 +1,7 @@
 #include "jobs/scheduler_trigger.h"
 
 #include <chrono>
-#include <cmath>
-#include <string>
 #include <utility>
-
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "jobs/job_record.h"
 
@@ -16,19 +10,9 @@ namespace {
 
 constexpr std::uint8_t ALL_DAYS = 0x7f;
 
-UDate to_udate(Clock::time_point t) {
-  return static_cast<UDate>(
-      std::chrono::floor<std::chrono::milliseconds>(t.time_since_epoch()).count());
-}
-
-Clock::time_point from_udate(UDate ms) {
-  return Clock::time_point(std::chrono::duration_cast<Clock::time_point::duration>(
-      std::chrono::milliseconds(std::llround(ms))));
-}
-
-// Bit of ICU's UCAL_DAY_OF_WEEK (Sunday 1 .. Saturday 7) in our Monday-first mask.
-std::uint8_t day_bit(int icu_day_of_week) {
-  return static_cast<std::uint8_t>(1u << ((icu_day_of_week + 5) % 7));
+// Bit of a weekday in our Monday-first mask.
+std::uint8_t day_bit(std::chrono::weekday day) {
+  return static_cast<std::uint8_t>(1u << (day.iso_encoding() - 1));
 }
 
 std::optional<std::uint8_t> parse_day_of_week(std::string_view field) {
@@ -46,23 +30,7 @@ std::optional<std::uint8_t> parse_day_of_week(std::string_view field) {
   }
 }
 
-// A calendar of its own per evaluation: ICU calendars are not safe to share between threads,
-// while a const zone is.
-icu::GregorianCalendar calendar_in(const icu::TimeZone& zone, Clock::time_point t) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(zone, icu::Locale::getRoot(), status);
-  calendar.setTime(to_udate(t), status);
-  return calendar;
-}
-
 }  // namespace
-
-TimeZonePtr load_time_zone(std::string_view id) {
-  const auto name = icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), id.size()));
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
-  if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
-  return TimeZonePtr(std::move(zone));
-}
 
 Trigger Trigger::every_minute(TimeZonePtr zone) {
   return Trigger(std::move(zone), true, ALL_DAYS, 0, 0);
@@ -77,25 +45,18 @@ std::optional<Trigger> Trigger::cron(std::string_view day_of_week, std::int64_t 
 }
 
 Clock::time_point Trigger::next_after(Clock::time_point t) const {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar = calendar_in(*zone_, t);
+  const WallTime now = zone_->wall_time(t);
   if (every_minute_) {
     // Zone offsets are whole minutes nowadays, but reading the local second keeps this right for
     // any zone.
-    const UDate start_of_minute = to_udate(t) - calendar.get(UCAL_SECOND, status) * 1000.0 -
-                                  calendar.get(UCAL_MILLISECOND, status);
-    return from_udate(start_of_minute + 60'000.0);
+    return std::chrono::floor<std::chrono::milliseconds>(t) - std::chrono::seconds(now.second) -
+           std::chrono::milliseconds(now.millisecond) + std::chrono::minutes(1);
   }
-  const int year = calendar.get(UCAL_YEAR, status);
-  const int month = calendar.get(UCAL_MONTH, status);
-  const int day = calendar.get(UCAL_DATE, status);
   // Today's time may have passed; a week and a day later always holds a chosen weekday.
   for (int offset = 0; offset <= 7; ++offset) {
-    calendar.clear();
-    calendar.set(year, month, day + offset, hour_, minute_, 0);
-    const UDate candidate = calendar.getTime(status);
-    if ((days_ & day_bit(calendar.get(UCAL_DAY_OF_WEEK, status))) == 0) continue;
-    const Clock::time_point fire = from_udate(candidate);
+    const std::chrono::sys_days date = now.date + std::chrono::days(offset);
+    if ((days_ & day_bit(std::chrono::weekday(date))) == 0) continue;
+    const Clock::time_point fire = zone_->instant(date, hour_, minute_);
     if (fire > t) return fire;
   }
   return Clock::time_point::max();  // unreachable: the day mask is never empty

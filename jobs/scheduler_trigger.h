@@ -7,19 +7,13 @@
 #include <optional>
 #include <string_view>
 
-#include <unicode/timezone.h>
-
+#include "jobs/schedule_zone.h"
 #include "jobs/scheduler_clock.h"
 
 namespace varnock::jobs {
 
-using TimeZonePtr = std::shared_ptr<const icu::TimeZone>;
-
 // The zone that job times are read in.
 inline constexpr std::string_view SCHEDULE_ZONE = "Asia/Bangkok";
-
-// The zone with the given IANA name; nothing when ICU does not know it.
-TimeZonePtr load_time_zone(std::string_view id);
 
 class Trigger {
  public:

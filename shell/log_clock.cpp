@@ -1,7 +1,10 @@
 #include "shell/log_clock.h"
 
 #include <array>
+#include <optional>
 #include <string>
+
+#include "util/local_time.h"
 
 namespace varnock::shell {
 
@@ -10,28 +13,20 @@ namespace {
 using time_point = LogClock::time_point;
 
 std::tm local_tm(time_point t) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-  std::tm fields{};
-#ifdef _WIN32
-  localtime_s(&fields, &seconds);
-#else
-  localtime_r(&seconds, &fields);
-#endif
-  return fields;
+  return util::local_fields(std::chrono::system_clock::to_time_t(t)).value_or(std::tm{});
 }
 
 time_point next_midnight(time_point t) {
   std::tm fields = local_tm(t);
-  fields.tm_mday += 1;  // mktime carries the overflow into month and year
+  fields.tm_mday += 1;  // carried into month and year
   fields.tm_hour = 0;
   fields.tm_min = 0;
   fields.tm_sec = 0;
-  fields.tm_isdst = -1;  // let the zone say whether summer time applies at that midnight
-  std::time_t midnight = std::mktime(&fields);
-  // Where a zone skips midnight, mktime moves to the first existing moment after it.
-  time_point result = std::chrono::system_clock::from_time_t(midnight);
-  if (midnight == static_cast<std::time_t>(-1) || result <= t) return t + std::chrono::hours(24);
-  return result;
+  // Where a zone skips midnight, the first existing moment after it.
+  const std::optional<std::time_t> midnight = util::moment_of_local(fields);
+  if (!midnight) return t + std::chrono::hours(24);
+  const time_point result = std::chrono::system_clock::from_time_t(*midnight);
+  return result <= t ? t + std::chrono::hours(24) : result;
 }
 
 std::string format(const std::tm& t, const char* pattern) {

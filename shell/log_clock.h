@@ -19,7 +19,8 @@ struct LogClock {
   std::function<time_point(time_point)> next_local_midnight;
 };
 
-// The system clock read in the process's local zone (TZ on POSIX systems).
+// The system clock read in the computer's zone (TZ on POSIX systems, the system setting on
+// Windows).
 LogClock system_log_clock();
 
 // The local time of `t` as "%Y-%m-%d %H:%M:%S".

@@ -1,24 +1,21 @@
 #include "shell/logo_assets.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "shell/resources.h"
+#include "util/digest.h"
 
 namespace varnock::shell {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct DigestContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
 // Content only: no time stamps, attributes or permissions travel with it.
 bool copy_content(const fs::path& source, const fs::path& target) {
@@ -36,26 +33,26 @@ bool copy_content(const fs::path& source, const fs::path& target) {
 std::string _sha1(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
-  DigestContext context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) return {};
-  std::array<char, 64 * 1024> buffer{};
-  while (in) {
-    in.read(buffer.data(), buffer.size());
-    const std::streamsize got = in.gcount();
-    if (got > 0 &&
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1)
-      return {};
+  std::vector<unsigned char> digest;
+  try {
+    util::Digest sha1(util::DigestKind::sha1);
+    std::array<char, 64 * 1024> buffer{};
+    while (in) {
+      in.read(buffer.data(), buffer.size());
+      const std::streamsize got = in.gcount();
+      if (got > 0) sha1.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    if (in.bad()) return {};
+    digest = sha1.finish();
+  } catch (const std::runtime_error&) {
+    return {};
   }
-  if (in.bad()) return {};
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return {};
   static constexpr char hex[] = "0123456789abcdef";
   std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    text += hex[digest[i] >> 4];
-    text += hex[digest[i] & 0x0f];
+  text.reserve(digest.size() * 2);
+  for (unsigned char byte : digest) {
+    text += hex[byte >> 4];
+    text += hex[byte & 0x0f];
   }
   return text;
 }

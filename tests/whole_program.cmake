@@ -24,7 +24,8 @@ target_link_libraries(whole_program_test PRIVATE
   varnock_test_support varnock_util GTest::gtest GTest::gtest_main)
 target_compile_definitions(whole_program_test PRIVATE
   WHOLE_PROGRAM_XVFB_DIR="${VARNOCK_WHOLE_PROGRAM_XVFB_DIR}"
-  VARNOCK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  VARNOCK_BINARY_DIR="${PROJECT_BINARY_DIR}"
+  VARNOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 varnock_target_defaults(whole_program_test)
 add_dependencies(whole_program_test varnock)
 

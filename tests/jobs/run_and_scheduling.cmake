@@ -3,7 +3,7 @@ varnock_add_gtest(jobs_schedule_tests LABELS unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/scheduler_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/schedule_binding_test.cpp
-  LIBS varnock_jobs)
+  LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_parts_tests LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_parts_test.cpp
   LIBS varnock_jobs)

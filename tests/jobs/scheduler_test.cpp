@@ -12,9 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include <unicode/timezone.h>
-
 #include "tests/jobs/manual_clock.h"
+#include "tests/support/computer_zone.h"
 
 namespace varnock::jobs {
 namespace {
@@ -246,14 +245,11 @@ TEST_F(SchedulerTest, EntriesChangeFromOtherThreadsWhileItFires) {
   EXPECT_EQ(scheduler.keys().size(), 1u);
 }
 
-// A job at 08:30 fires at 01:30 UTC whatever zone the computer is set to.
+// A job at 08:30 fires at 01:30 UTC whatever zone the computer is set to. On POSIX systems the
+// test sets the computer's zone itself; the Windows suite runs with the computer set to another
+// zone than Bangkok (scripts/test-windows).
 TEST(SchedulerZone, TimesAreBangkokTimesWhateverTheComputersZone) {
-  const char* saved_tz = std::getenv("TZ");
-  const std::string saved = saved_tz ? saved_tz : "";
-  std::unique_ptr<icu::TimeZone> saved_default(icu::TimeZone::createDefault());
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+  test::ComputerZone computer_zone("America/New_York");
 
   auto clock = std::make_shared<test::ManualClock>(bangkok(0, 0, 0));
   FireLog fires{*clock};
@@ -266,21 +262,10 @@ TEST(SchedulerZone, TimesAreBangkokTimesWhateverTheComputersZone) {
   }
   const auto times = fires.times_of(job);
   ASSERT_EQ(times.size(), 1u);
-  const std::time_t at = std::chrono::system_clock::to_time_t(times[0]);
-  std::tm local{};
-  ::localtime_r(&at, &local);
-  EXPECT_EQ(local.tm_hour, 1);
-  EXPECT_EQ(local.tm_min, 30);
-  EXPECT_EQ(local.tm_sec, 0);
-  EXPECT_EQ(local.tm_wday, 1);  // Monday
-
-  icu::TimeZone::adoptDefault(saved_default.release());
-  if (saved_tz) {
-    ::setenv("TZ", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
+  const auto day = std::chrono::floor<std::chrono::days>(times[0]);
+  EXPECT_EQ(std::chrono::weekday(day), std::chrono::Monday);
+  EXPECT_EQ(times[0] - day, std::chrono::hours(1) + std::chrono::minutes(30));
+  EXPECT_NE(computer_zone.local_hour(times[0]), 8) << "the computer's zone must not be Bangkok's";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/log_mirror.h"
+#include "tests/support/test_env.h"
 #include "tests/shell/temp_folder.h"
 
 namespace varnock::shell {
@@ -26,7 +27,7 @@ struct Window {
 
 TEST(ProcessLogger, RetriesAfterAFailedOpenAndStartsOnce) {
   TempFolder appdata;
-  setenv("APPDATA", appdata.path().c_str(), 1);
+  test::set_env("APPDATA", appdata.path().string());
   // A file in the application folder's place: the logs folder cannot be created.
   write_file(appdata.path() / "Varnock", "not a folder");
   EXPECT_EQ(_get_logs_dir(), appdata.path() / "Varnock" / "logs");

@@ -1,7 +1,7 @@
 # Tests of the start-up sequence, its resources and the road from the entry to the main window.
 varnock_add_gtest(shell_logo_assets_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/logo_assets_test.cpp
-  LIBS varnock_shell)
+  LIBS varnock_shell varnock_test_support)
 # Each test runs in a process of its own (ctest) with an empty APPDATA folder of its own
 # (fresh_profile.cpp), since the configuration path is fixed once per process.
 varnock_add_gtest(shell_startup_test LABELS gui

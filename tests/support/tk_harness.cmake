@@ -3,7 +3,7 @@
 # for tk_messageBox. Included from tests/CMakeLists.txt, where VARNOCK_TEST_XVFB_DIR is set.
 add_library(varnock_tk_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/tk_harness.cpp)
 target_include_directories(varnock_tk_harness PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(varnock_tk_harness PUBLIC varnock_tk GTest::gtest)
+target_link_libraries(varnock_tk_harness PUBLIC varnock_tk GTest::gtest varnock_test_support)
 target_compile_definitions(varnock_tk_harness PRIVATE
   VARNOCK_TEST_XVFB_DIR="${VARNOCK_TEST_XVFB_DIR}")
 varnock_target_defaults(varnock_tk_harness)

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/test_env.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig (through Xft, when Tk opens fonts) keeps its caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -53,8 +55,9 @@ TkHarness::DisplaySetter::DisplaySetter() {
   if (!(in >> display)) {
     throw std::runtime_error("no test display at " + path + " (run the test through ctest)");
   }
-  // Set before any thread of the test starts.
-  ::setenv("DISPLAY", display.c_str(), 1);
+  // Set before any thread of the test starts. (Under Wine the display is the one Wine was started
+  // with; scripts/windows/wine-run takes it from the same file.)
+  set_env("DISPLAY", display);
 }
 
 TkHarness::TkHarness(Options options) {

@@ -20,3 +20,10 @@ varnock_add_gtest(ui_main_window_db_tests LABELS gui db
   LIBS varnock_main_window_fixture varnock_test_support)
 
 include(${CMAKE_CURRENT_LIST_DIR}/screens/screens.cmake)
+
+# The main window as Windows draws it, where it runs.
+if(WIN32)
+  varnock_add_gtest(ui_windows_look_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/windows_look_test.cpp
+    LIBS varnock_main_window_fixture varnock_shell)
+endif()

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -185,6 +186,43 @@ std::size_t count_occurrences(const std::string& text, std::string_view what) {
   return count;
 }
 
+// The program under test: the Linux build's own executable, or, when VARNOCK_WHOLE_PROGRAM_EXE
+// names a Windows build's varnock.exe, that program under Wine (scripts/test-windows). Wine gives
+// a Windows process its own APPDATA, so the command interpreter sets it for the program.
+struct ProgramUnderTest {
+  std::vector<std::string> argv;
+  std::map<std::string, std::string> environment;
+  bool windows = false;
+};
+
+std::string windows_path(const fs::path& unix_path) {
+  std::string text = "Z:" + fs::absolute(unix_path).string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+ProgramUnderTest program_under_test(const fs::path& appdata) {
+  const char* exe = std::getenv("VARNOCK_WHOLE_PROGRAM_EXE");
+  if (exe == nullptr || *exe == '\0') {
+    return {{VARNOCK_BINARY_DIR "/varnock"}, {{"APPDATA", appdata.string()}}, false};
+  }
+  const std::string command = "set APPDATA=" + windows_path(appdata) + "&& " + windows_path(exe);
+  return {{VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "cmd", "/c", command},
+          {{"VARNOCK_KEEP_DISPLAY", "1"}},
+          true};
+}
+
+// Ends the program however it was started: under Wine the command interpreter's end does not end
+// the program it started.
+void end_program(ChildProcess& app, const ProgramUnderTest& program) {
+  if (program.windows) {
+    run_program({VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "taskkill", "/F", "/IM",
+                 "varnock.exe"},
+                false);
+  }
+  app.stop();
+}
+
 class WholeProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -231,8 +269,8 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
     out << prepared_config(api.url(), password, time_token, THAI_WEEKDAYS[at.tm_wday]).dump(2);
   }
 
-  ChildProcess app({VARNOCK_BINARY_DIR "/varnock"}, {{"APPDATA", appdata_.string()}},
-                   run_dir_ / "varnock-output.txt");
+  const ProgramUnderTest program = program_under_test(appdata_);
+  ChildProcess app(program.argv, program.environment, run_dir_ / "varnock-output.txt");
 
   // Log in as a user would: find the login window by its title, Tab into the user entry, type
   // the name, Tab, type the password, Enter.
@@ -244,6 +282,8 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
       },
       Clock::now() + seconds(30)));
   ASSERT_TRUE(login) << "no login window; the program's output is in " << run_dir_;
+  std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 0));
+  save_screenshot(run_dir_ / "login-window.png");
   focus_window(*login);
   press_key("Tab");
   type_text(USER);
@@ -282,7 +322,7 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
   std::this_thread::sleep_for(seconds(3));
   save_screenshot(run_dir_ / "main-window.png");
   ASSERT_LT(Clock::now(), target + seconds(58));
-  app.stop();
+  end_program(app, program);
   EXPECT_TRUE(delivered) << "the target minute's reports did not all arrive within 45 s";
 
   // The "*" job: one message, its bot and chat, exactly the rendered text.

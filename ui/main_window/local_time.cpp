@@ -2,19 +2,18 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
+
+#include "util/local_time.h"
 
 namespace varnock::ui {
 
 std::string format_local_time(std::time_t moment) {
-  std::tm parts{};
-#ifdef _WIN32
-  if (localtime_s(&parts, &moment) != 0) return {};
-#else
-  if (localtime_r(&moment, &parts) == nullptr) return {};
-#endif
+  const std::optional<std::tm> parts = util::local_fields(moment);
+  if (!parts) return {};
   std::array<char, 32> buffer{};
   const std::size_t length =
-      std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S", &parts);
+      std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S", &*parts);
   return std::string(buffer.data(), length);
 }
 

@@ -16,6 +16,18 @@ Interp::Interp(std::string_view app_name)
   // Tk takes the application name, and from it the root window's class, from argv0.
   Tcl_SetVar2Ex(raw(), "argv0", nullptr, to_tcl(app_name).get(), TCL_GLOBAL_ONLY);
   Tcl_SetVar2Ex(raw(), "tcl_interactive", nullptr, to_tcl(false).get(), TCL_GLOBAL_ONLY);
+  // Script libraries shipped in lib/ beside the executable (the Windows layout) are the ones that
+  // match the DLLs there; elsewhere Tcl and Tk find their installed libraries themselves.
+  eval(R"tcl(
+    apply {{} {
+      set dir [file join [file dirname [info nameofexecutable]] lib]
+      foreach {var name} {tcl_library tcl8.6 tk_library tk8.6} {
+        if {[file isdirectory [file join $dir $name]]} {
+          set ::$var [file join $dir $name]
+        }
+      }
+    }}
+  )tcl");
   if (Tcl_Init(raw()) != TCL_OK || Tk_Init(raw()) != TCL_OK) throw_result();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/resources.h"
+#include "tests/support/test_env.h"
 
 namespace varnock::shell {
 namespace {
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "varnock-logo-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    path_ = test::make_temp_dir("varnock-logo-");
   }
   ~TempDir() {
     std::error_code ignored;

@@ -1,10 +1,10 @@
 #include "tests/ui/dialogs/fresh_profile.h"
 
-#include <stdlib.h>
-
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "tests/support/test_env.h"
 
 namespace varnock::test {
 
@@ -13,11 +13,8 @@ namespace {
 class FreshProfile {
  public:
   FreshProfile() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "varnock-profile-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-    ::setenv("APPDATA", pattern.c_str(), 1);
+    path_ = make_temp_dir("varnock-profile-");
+    set_env("APPDATA", path_.string());
   }
   ~FreshProfile() {
     std::error_code ignored;

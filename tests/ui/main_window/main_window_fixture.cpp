@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/defaults.h"
 #include "config/paths.h"
+#include "tests/support/test_env.h"
 
 namespace varnock::test {
 namespace {
@@ -16,10 +17,8 @@ namespace {
 class ProcessAppData {
  public:
   ProcessAppData() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnock-ui-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    ::setenv("APPDATA", pattern.c_str(), 1);
+    folder_ = make_temp_dir("varnock-ui-");
+    set_env("APPDATA", folder_.string());
   }
   ~ProcessAppData() {
     std::error_code ignored;

@@ -1,0 +1,18 @@
+# Windows: every executable lands in the build folder's root beside what it needs at run time,
+# so varnock.exe and the test programs run from there, and from any folder the folder is copied
+# to:
+#
+#   varnock.exe  tcl86.dll  tk86.dll  zlib1.dll
+#   lib/tcl8.6/  lib/tk8.6/     Tcl's and Tk's script libraries (found through lib/ beside the
+#                               executable)
+#   assets/                     app.ico, app-32.png, app-256.png
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+set(_p "${VARNOCK_WINDOWS_PREFIX}")
+set(VARNOCK_WINDOWS_DLLS "${_p}/bin/tcl86.dll" "${_p}/bin/tk86.dll" "${_p}/bin/zlib1.dll")
+file(COPY ${VARNOCK_WINDOWS_DLLS} DESTINATION ${PROJECT_BINARY_DIR})
+# Tk's demos and the Tcl tests' helpers are not part of the run-time library.
+file(COPY "${_p}/lib/tcl8.6" "${_p}/lib/tk8.6" DESTINATION ${PROJECT_BINARY_DIR}/lib
+     PATTERN demos EXCLUDE)
+file(COPY ${PROJECT_SOURCE_DIR}/assets/app.ico ${PROJECT_SOURCE_DIR}/assets/app-32.png
+     ${PROJECT_SOURCE_DIR}/assets/app-256.png DESTINATION ${PROJECT_BINARY_DIR}/assets)

@@ -1,0 +1,154 @@
+// The Windows side of the shell and the configuration file, checked where it runs (under Wine in
+// this project's suite): the Run key as the registry tool reads it, the shell identity, the file
+// attributes and atomic replacement of config.json, and an APPDATA folder under a Thai user name.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "config/config_file.h"
+#include "config/install_settings.h"
+#include "config/paths.h"
+#include "shell/app_user_model_id.h"
+#include "shell/autostart.h"
+#include "tests/support/test_env.h"
+#include "util/wide_text.h"
+
+namespace varnock::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Thai profile folder is fixed before anything reads the configuration path.
+const fs::path& thai_appdata() {
+  static const fs::path dir = [] {
+    const fs::path root = fs::temp_directory_path() /
+                          ("varnock-win-" + std::to_string(GetCurrentProcessId()));
+    const fs::path appdata =
+        root / fs::path(u8"Users") / fs::path(u8"สมชาย") / "AppData" / "Roaming";
+    fs::create_directories(appdata);
+    test::set_env("APPDATA", util::from_wide(appdata.wstring()));
+    return appdata;
+  }();
+  return dir;
+}
+
+// Runs a command line through the command interpreter; its output and exit code.
+struct CommandResult {
+  std::string output;
+  int exit_code = -1;
+};
+
+CommandResult run(const std::wstring& command) {
+  struct Close {
+    void operator()(FILE* f) const { _pclose(f); }
+  };
+  CommandResult result;
+  FILE* pipe = _wpopen(command.c_str(), L"r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), got);
+  result.exit_code = _pclose(pipe);
+  return result;
+}
+
+CommandResult query_run_value() {
+  return run(L"reg query \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v "
+             L"Varnock_AutoStart 2>&1");
+}
+
+TEST(WindowsShell, AutostartWritesTheRunValueThatTheRegistryToolReadsBack) {
+  enable_startup();
+  EXPECT_TRUE(is_startup_enabled());
+  const CommandResult enabled = query_run_value();
+  EXPECT_EQ(enabled.exit_code, 0) << enabled.output;
+  EXPECT_NE(enabled.output.find("Varnock_AutoStart"), std::string::npos) << enabled.output;
+  EXPECT_NE(enabled.output.find("REG_SZ"), std::string::npos) << enabled.output;
+  EXPECT_NE(enabled.output.find(_exe_cmdline_for_startup()), std::string::npos) << enabled.output;
+
+  disable_startup();
+  EXPECT_FALSE(is_startup_enabled());
+  EXPECT_NE(query_run_value().exit_code, 0);
+  disable_startup();  // a missing value is no failure
+}
+
+TEST(WindowsShell, TheProcessCarriesTheApplicationIdentifier) {
+  set_app_user_model_id();
+  EXPECT_EQ(app_user_model_id(), std::string(config::app_id()));
+}
+
+DWORD attributes_of(const fs::path& path) {
+  return GetFileAttributesW(path.c_str());
+}
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(WindowsShell, ConfigLivesUnderAThaiUserNameHiddenWithWindowsLineBreaks) {
+  const fs::path& appdata = thai_appdata();
+  EXPECT_EQ(config::CONFIG_PATH(), appdata / "Varnock" / "config.json");
+
+  config::Document cfg = config::load_config();  // a first start writes the default document
+  ASSERT_TRUE(fs::exists(config::CONFIG_PATH()));
+  EXPECT_EQ(attributes_of(config::CONFIG_PATH()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  const std::string text = bytes_of(config::CONFIG_PATH());
+  EXPECT_EQ(text.rfind("{\r\n  \"", 0), 0u);
+  std::size_t line_breaks = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    ++line_breaks;
+    EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "a bare line feed at " << i;
+  }
+  EXPECT_GT(line_breaks, 5u);
+
+  // A hidden file is replaced in one step by the next save and hidden again; no temporary stays.
+  cfg.root()["telegram"]["chat_id"] = "-100123";
+  const config::SaveResult saved = config::save_config(cfg);
+  EXPECT_TRUE(saved.ok) << saved.message;
+  EXPECT_EQ(attributes_of(config::CONFIG_PATH()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_NE(bytes_of(config::CONFIG_PATH()).find("telegram"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(config::get_config_dir()))
+    EXPECT_NE(entry.path().filename().string().rfind("cfg_", 0), 0u) << entry.path();
+  EXPECT_EQ(config::load_config().root()["telegram"]["chat_id"], "-100123");
+}
+
+TEST(WindowsShell, AFileHeldOpenByAnotherProgramIsNotReplacedAndTheSaveFallsBack) {
+  thai_appdata();
+  config::Document cfg = config::load_config();
+  const std::string before = bytes_of(config::CONFIG_PATH());
+  {
+    // Another program holds config.json open and lets nobody replace or delete it.
+    std::unique_ptr<void, decltype(&CloseHandle)> holder(
+        CreateFileW(config::CONFIG_PATH().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        &CloseHandle);
+    ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
+    cfg.root()["telegram"]["chat_id"] = "-100999";
+    const config::SaveResult saved = config::save_config(cfg);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find("ใช้ไฟล์สำรอง"), std::string::npos) << saved.message;
+  }
+  EXPECT_EQ(bytes_of(config::CONFIG_PATH()), before);
+  const fs::path fallback = config::fallback_config_path();
+  ASSERT_TRUE(fs::exists(fallback));
+  EXPECT_NE(bytes_of(fallback).find("telegram"), std::string::npos);
+  EXPECT_EQ(attributes_of(fallback), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  for (const auto& entry : fs::directory_iterator(config::get_config_dir()))
+    EXPECT_NE(entry.path().filename().string().rfind("cfg_", 0), 0u) << entry.path();
+}
+
+}  // namespace
+}  // namespace varnock::shell

@@ -1,0 +1,56 @@
+// The main window as Windows draws it (under Wine in this project's suite): Tk's own windowing
+// system, the maximised state, the "vista" theme or its fallback, the Thai font family, and the
+// window icons from the assets.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "shell/window_icon.h"
+#include "tests/ui/main_window/main_window_fixture.h"
+#include "ui/style/style_tables.h"
+
+namespace varnock::test {
+namespace {
+
+class WindowsLook : public MainWindowTest {};
+
+TEST_F(WindowsLook, TheMainWindowIsMaximisedThemedAndDrawnInTheThaiFont) {
+  open_window(document_with_jobs(config::Json::array()));
+  update();
+  EXPECT_EQ(interp().call("tk", "windowingsystem"), "win32");
+  EXPECT_EQ(interp().call("wm", "state", "."), "zoomed");
+
+  const std::string theme = interp().call("ttk::style", "theme", "use");
+  std::cout << "theme in use: " << theme << "\n";
+  const std::string themes = interp().call("ttk::style", "theme", "names");
+  if (themes.find(std::string(ui::PREFERRED_THEME)) != std::string::npos) {
+    EXPECT_EQ(theme, ui::PREFERRED_THEME);
+  } else {
+    EXPECT_EQ(theme, ui::FALLBACK_THEME) << "themes here: " << themes;
+  }
+
+  EXPECT_EQ(interp().call("font", "configure", "TkDefaultFont", "-family"),
+            ui::THAI_FONT_FAMILY);
+  // The font the system actually gives, not just the name asked for.
+  EXPECT_EQ(interp().call("font", "actual", "TkDefaultFont", "-family"), ui::THAI_FONT_FAMILY);
+}
+
+TEST_F(WindowsLook, TheWindowCarriesTheApplicationIcon) {
+  open_window(document_with_jobs(config::Json::array()));
+  shell::set_window_icon(interp(), ".");
+  update();
+  EXPECT_NE(interp().call("wm", "iconbitmap", ".").find("app.ico"), std::string::npos);
+  // The frame Windows manages around Tk's window holds the icon itself.
+  const auto frame = reinterpret_cast<HWND>(
+      static_cast<std::uintptr_t>(std::stoull(interp().call("wm", "frame", "."), nullptr, 16)));
+  ASSERT_TRUE(IsWindow(frame));
+  const auto big = SendMessageW(frame, WM_GETICON, ICON_BIG, 0);
+  const auto small = SendMessageW(frame, WM_GETICON, ICON_SMALL, 0);
+  EXPECT_TRUE(big != 0 || small != 0 || GetClassLongPtrW(frame, GCLP_HICON) != 0);
+}
+
+}  // namespace
+}  // namespace varnock::test
