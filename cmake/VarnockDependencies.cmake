@@ -34,6 +34,7 @@ if(NOT WIN32)
 endif()
 
 # Windows: the libraries scripts/build-windows-deps built from Debian's sources.
+enable_language(RC)  # the executable's icon and manifest
 set(VARNOCK_WINDOWS_PREFIX "" CACHE PATH "Windows libraries built by scripts/build-windows-deps")
 if(NOT EXISTS "${VARNOCK_WINDOWS_PREFIX}/.complete")
   message(FATAL_ERROR "VARNOCK_WINDOWS_PREFIX must name a folder made by "

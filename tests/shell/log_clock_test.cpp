@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "tests/support/computer_zone.h"
 
 namespace varnock::shell {
 namespace {
@@ -13,27 +13,31 @@ using std::chrono::sys_days;
 using std::chrono::sys_seconds;
 using namespace std::chrono;
 
-// Sets TZ for the duration of a scope and puts the previous value back.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (previous_)
-      setenv("TZ", previous_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
+// The computer's zone is New York here on every platform (Windows has no per-process zone: the
+// Windows suite runs with the computer set to it).
+TEST(SystemLogClock, NextLocalMidnightFollowsTheComputersZone) {
+  test::ComputerZone zone("America/New_York");
+  LogClock clock = system_log_clock();
+  struct Case {
+    sys_seconds moment;    // UTC
+    sys_seconds midnight;  // UTC
+  };
+  const Case cases[] = {
+      {sys_days(2025y / January / 31) + 12h, sys_days(2025y / February / 1) + 5h},
+      // Summer time starts at 02:00 on 9 March: the midnight after is at UTC-4.
+      {sys_days(2025y / March / 9) + 12h, sys_days(2025y / March / 10) + 4h},
+      // Across the year's end.
+      {sys_days(2025y / December / 31) + 23h, sys_days(2026y / January / 1) + 5h},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clock.next_local_midnight(c.moment), c.midnight);
+  const std::tm fields = clock.local_time(sys_days(2025y / January / 31) + 13h + 30min + 5s);
+  EXPECT_EQ(format_log_time(fields), "2025-01-31 08:30:05");
+}
 
 TEST(SystemLogClock, NextLocalMidnightFollowsTheZone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has one zone for the whole computer; the test above covers it";
+#endif
   struct Case {
     const char* zone;
     sys_seconds moment;    // UTC
@@ -55,14 +59,17 @@ TEST(SystemLogClock, NextLocalMidnightFollowsTheZone) {
        sys_days(2018y / November / 4) + 3h},
   };
   for (const auto& c : cases) {
-    ZoneScope zone(c.zone);
+    test::ComputerZone zone(c.zone);
     LogClock clock = system_log_clock();
     EXPECT_EQ(clock.next_local_midnight(c.moment), c.midnight) << c.zone;
   }
 }
 
 TEST(SystemLogClock, FormatsLocalTimeWithoutFraction) {
-  ZoneScope zone("Asia/Bangkok");
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has one zone for the whole computer; the New York test covers it";
+#endif
+  test::ComputerZone zone("Asia/Bangkok");
   LogClock clock = system_log_clock();
   std::tm fields = clock.local_time(sys_days(2025y / January / 31) + 1h + 30min + 5s + 999ms);
   EXPECT_EQ(format_log_time(fields), "2025-01-31 08:30:05");

@@ -1,10 +1,36 @@
 #include <windows.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 #include "tests/support/computer_zone.h"
 
 namespace varnock::test {
 
-ComputerZone::ComputerZone(const char* /*iana_name*/) {}
+namespace {
+
+// The Windows names of the zones the tests ask for.
+struct ZoneName {
+  std::string_view iana;
+  const wchar_t* windows;
+};
+constexpr ZoneName ZONE_NAMES[] = {{"America/New_York", L"Eastern Standard Time"},
+                                   {"Asia/Bangkok", L"SE Asia Standard Time"}};
+
+}  // namespace
+
+ComputerZone::ComputerZone(const char* iana_name) {
+  // The zone cannot be changed for one process: check that the computer is set to it.
+  DYNAMIC_TIME_ZONE_INFORMATION current{};
+  GetDynamicTimeZoneInformation(&current);
+  for (const ZoneName& name : ZONE_NAMES) {
+    if (name.iana == iana_name && std::wstring_view(current.TimeZoneKeyName) == name.windows)
+      return;
+  }
+  throw std::runtime_error(std::string("the computer's zone is not ") + iana_name +
+                           " (scripts/test-windows sets it)");
+}
 
 ComputerZone::~ComputerZone() = default;
 

@@ -1,9 +1,9 @@
 // Text crossing into and out of Tcl: Thai, emoji beyond U+FFFF and hostile text arrive as
 // themselves through real widgets.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "tests/support/tk_harness.h"
@@ -91,8 +91,8 @@ TEST_F(TextBoundary, NulRoundTripsThroughAVariable) {
 }
 
 TEST_F(TextBoundary, HostileTextShowsAsItselfAndRunsNothing) {
-  const std::filesystem::path marker =
-      std::filesystem::temp_directory_path() / ("varnock-tk-" + std::to_string(::getpid()));
+  const std::filesystem::path marker = std::filesystem::temp_directory_path() /
+                                       ("varnock-tk-" + std::to_string(std::random_device{}()));
   std::filesystem::remove(marker);
   const std::string hostile = "[exec touch " + marker.string() + "] {a $b";
   const std::string variants[] = {hostile, hostile + "\\", "} " + hostile, "\"" + hostile + "\""};
