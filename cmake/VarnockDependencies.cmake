@@ -59,7 +59,7 @@ target_link_libraries(varnock::httplib INTERFACE ws2_32 crypt32)
 add_library(varnock::icu_uc INTERFACE IMPORTED)
 target_include_directories(varnock::icu_uc SYSTEM INTERFACE "${_p}/include")
 target_compile_definitions(varnock::icu_uc INTERFACE U_STATIC_IMPLEMENTATION)
-target_link_libraries(varnock::icu_uc INTERFACE "${_p}/lib/libicuuc.a" "${_p}/lib/libicudata.a")
+target_link_libraries(varnock::icu_uc INTERFACE "${_p}/lib/libicuuc.a")
 
 add_library(varnock::crypto INTERFACE IMPORTED)
 target_link_libraries(varnock::crypto INTERFACE bcrypt)

@@ -11,4 +11,6 @@ varnock_add_gtest(ui_dialogs_test LABELS gui db
           ${CMAKE_CURRENT_LIST_DIR}/dialogs/shared_pieces_test.cpp
   LIBS varnock_ui varnock_tk_harness varnock_test_support)
 # The scenes of the login window and the settings dialog start the way the program does.
-target_link_libraries(varnock_screens PRIVATE varnock_shell)
+if(TARGET varnock_screens)
+  target_link_libraries(varnock_screens PRIVATE varnock_shell)
+endif()

@@ -19,7 +19,11 @@ varnock_add_gtest(ui_main_window_db_tests LABELS gui db
   SOURCES ${main_window_tests}/main_window_db_test.cpp
   LIBS varnock_main_window_fixture varnock_test_support)
 
-include(${CMAKE_CURRENT_LIST_DIR}/screens/screens.cmake)
+# The screenshot program runs on Linux (X11 screenshots); Windows screenshots come from the
+# whole-program test under Wine.
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/screens/screens.cmake)
+endif()
 
 # The main window as Windows draws it, where it runs.
 if(WIN32)

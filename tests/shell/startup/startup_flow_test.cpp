@@ -1,11 +1,13 @@
 // From the entry to the main window: the start-up steps in this process, and the real program
 // driven through its login window the way a user would.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +24,6 @@
 #include "shell/startup.h"
 #include "tests/support/tk_harness.h"
 #include "tests/ui/dialogs/fresh_profile.h"
-
-extern char** environ;
 
 namespace varnock::shell {
 namespace {
@@ -103,6 +103,10 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   EXPECT_TRUE(tk.run_until(
       [&] { return read_file(log_file).find("[INFO] mirrored line") != std::string::npos; }));
 }
+
+// Under Wine the whole-program test starts varnock.exe the way a user does (scripts/test-windows).
+#ifndef _WIN32
+extern "C" char** environ;
 
 // Runs a shell command line of the test's own making; `input` goes to its standard input.
 int run(const std::string& command, const std::string& input = {}) {
@@ -197,6 +201,8 @@ TEST(Program, StartsIntoItsLoginWindowAndLogsInToTheMainWindow) {
       [&] { return read_file(log_file).find("[INFO] Program started") != std::string::npos; }, 20s))
       << "no main window came up after login";
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace varnock::shell
