@@ -102,4 +102,30 @@ void BM_SealAndFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_SealAndFormat)->Unit(benchmark::kMillisecond);
 
+// Loading a file whose one object holds state.range(0) members (a hand-edited "x" at the top
+// level): the time must grow in step with the members, not with their square.
+void BM_LoadManyMembers(benchmark::State& state) {
+  ScratchFolder scratch;
+  Document doc = large_document();
+  Json many = Json::object();
+  // Appended without the map's own search, which would make this set-up quadratic too.
+  auto& members = many.get_ref<Json::object_t&>();
+  members.reserve(static_cast<std::size_t>(state.range(0)));
+  for (int64_t i = 0; i < state.range(0); ++i)
+    members.Container::emplace_back("member " + std::to_string(i), i);
+  doc.root()["x"] = std::move(many);
+  varnock::config::_safe_write_json(scratch.config_path(), doc);
+  for (auto _ : state) {
+    Document loaded = varnock::config::load_config_from(scratch.config_path());
+    benchmark::DoNotOptimize(loaded.jobs().data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadManyMembers)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace

@@ -3,12 +3,30 @@
 // hide), with the fallback file data/config.json when the main file is refused.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/document.h"
 
 namespace varnock::config {
+
+// The largest config.json the loader reads; a larger file counts as damaged. A thousand jobs take
+// about 1 MB, so the bound is far above any real configuration, and well below what would strain
+// the memory of the machine the program runs on.
+inline constexpr std::uintmax_t MAX_CONFIG_FILE_BYTES = 16 * 1024 * 1024;
+
+// Temporary "cfg_*.json" files at least this old are left over from a save that a crash or a kill
+// cut short, and the loader removes them. A save takes well under a second, so a younger one may
+// belong to a save under way in another instance and is never touched.
+inline constexpr std::chrono::minutes STALE_TEMP_AGE{10};
+
+// What a load has to tell the operator, one log record each (in Thai).
+struct LoadReport {
+  std::vector<std::string> warnings;
+};
 
 // ok with an empty message, or false with a Thai message ending in the failure's description.
 struct SaveResult {
@@ -26,21 +44,28 @@ void set_hidden_windows(const std::filesystem::path& path);
 std::filesystem::path fallback_config_path();
 
 // Normalises `data` in place (whatever the outcome), seals a copy and replaces `path` with it
-// atomically. Refused access falls back to fallback_config_path().
+// atomically. Refused access falls back to fallback_config_path(). A document that stands in for
+// a config.json that could not be read nor set aside (FileNotes::held_file) does not replace that
+// file: the save sets the file aside first when it can by now, and fails with a message that says
+// why when it cannot.
 SaveResult _safe_write_json(const std::filesystem::path& path, Document& data);
 
 // _safe_write_json(CONFIG_PATH(), cfg).
 SaveResult save_config(Document& cfg);
 
-// Reads `path` afresh and returns a document of its own; never fails. A missing file gets the
-// default document written; a damaged one is moved to config.bak and replaced by the default
-// document, unless it cannot be moved, in which case the file is left untouched and the default
-// document is returned without writing. A document that normalising changed is written back; when
-// that repair discards values the file held, the file is first copied to config.bak, and without
-// that copy nothing is written.
-Document load_config_from(const std::filesystem::path& path);
+// Reads `path` afresh and returns a document of its own; never fails. First removes stale
+// temporary files beside it. A missing file gets the default document written. A damaged one (not
+// a regular file, larger than MAX_CONFIG_FILE_BYTES, unreadable or not a configuration text) is
+// moved to config.bak and replaced by the default document; when it cannot be moved, it is left
+// untouched and the default document is returned marked as its stand-in (FileNotes::held_file),
+// so that saves do not replace it either. Secret members are unsealed one by one; those that cannot
+// be are kept as read (FileNotes::kept_sealed). A document that normalising changed is written
+// back, but only after the file as it was has been copied to config.bak, and never when unsealed
+// bytes were not text (the file was sealed under another passphrase, or altered): writing that
+// back would make the loss final. `report` receives what the operator should learn.
+Document load_config_from(const std::filesystem::path& path, LoadReport* report = nullptr);
 
-// load_config_from(CONFIG_PATH()).
-Document load_config();
+// load_config_from(CONFIG_PATH(), report).
+Document load_config(LoadReport* report = nullptr);
 
 }  // namespace varnock::config

@@ -159,7 +159,15 @@ Json& _ensure_cfg_shape(Json& cfg, bool* dropped_values) {
     dropped = true;
     cfg = Json::object();
   }
-  shape_object(cfg, dropped, [&cfg] { add_if_absent(cfg, "jobs", Json::array()); });
+  shape_object(cfg, dropped, [&cfg, &dropped] {
+    auto it = cfg.find("jobs");
+    if (it == cfg.end()) {
+      cfg["jobs"] = Json::array();
+    } else if (!it->is_array()) {
+      dropped = true;
+      *it = Json::array();
+    }
+  });
   if (dropped_values != nullptr) *dropped_values = dropped;
   return cfg;
 }
@@ -168,11 +176,19 @@ Document& _ensure_cfg_shape(Document& cfg, bool* dropped_values) {
   bool dropped = false;
   if (!cfg.root().is_object()) {
     dropped = true;
-    cfg = Document();
+    cfg.root() = Json::object();
+    cfg.jobs().clear();
   }
   Json& root = cfg.root();
-  shape_object(root, dropped, [&cfg, &root] {
-    if (!root.contains("jobs")) cfg.set_jobs_value(Json::array());
+  shape_object(root, dropped, [&cfg, &root, &dropped] {
+    auto it = root.find("jobs");
+    if (it == root.end()) {
+      cfg.set_jobs_value(Json::array());
+    } else if (!it->is_array()) {
+      // In its place; records added to the document meanwhile are kept and saved with it.
+      dropped = true;
+      *it = Json::array();
+    }
   });
   if (dropped_values != nullptr) *dropped_values = dropped;
   return cfg;

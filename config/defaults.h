@@ -22,13 +22,14 @@ bool is_empty_value(const Json* value);
 // A value that is not an object is replaced in place by a fully defaulted document: a Document is
 // owned by exactly one caller, so there is no other holder that would keep the old value.
 // "db" or "telegram" present but not an object is replaced in its place by an object, which is
-// then filled like an absent one; nothing else of the document is given up for it.
+// then filled like an absent one; a "jobs" that is not an array is replaced in its place by an
+// empty array (a job added to the document would otherwise never reach the file). Nothing else of
+// the document is given up for them.
 //
 // `dropped_values` (optional) is set to true when shaping discarded something the document held:
-// a top-level value that was not an object, a "db" or "telegram" that was not an object, a
+// a top-level value that was not an object, a "db" or "telegram" that was not an object, a "jobs",
 // "users" or "telegram_list" that was not an array, unit entries that were not objects or members
-// of unit entries other than their three. The loader keeps a copy of the file before it writes
-// such a document back.
+// of unit entries other than their three.
 Document& _ensure_cfg_shape(Document& cfg, bool* dropped_values = nullptr);
 
 // The same for a document held as one JSON value (job records inline).

@@ -40,8 +40,14 @@ void Document::set_jobs_value(Json value) {
   root_["jobs"] = std::move(value);
 }
 
-Document Document::deep_copy() const { return Document(to_json()); }
+Document Document::deep_copy() const {
+  Document copy(to_json());
+  copy.notes_ = notes_;
+  return copy;
+}
 
-JobRecord make_record(Json value) { return std::make_shared<Json>(std::move(value)); }
+JobRecord make_record(Json value) {
+  return std::make_shared<Json>(std::move(value));
+}
 
 }  // namespace varnock::config

@@ -3,7 +3,13 @@
 // for them after it is deleted or replaced, and it never moves while it stays in "jobs".
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +20,30 @@ using Json = nlohmann::ordered_json;
 
 // One element of "jobs": its own ordered JSON value (normally an object).
 using JobRecord = std::shared_ptr<Json>;
+
+// A config.json that could not be read and could not be set aside as config.bak. The loader hands
+// out the default document in its place, marked with this, and saves of that document must not
+// replace the file: it may hold the only copy of the user's data.
+struct HeldFile {
+  std::filesystem::path path;
+  std::string problem;  // why it could not be read, and why it could not be set aside
+  // Size and hash of the bytes read, when they could be read: a later save sets the file aside
+  // and goes on only while the file still holds exactly these bytes.
+  struct Content {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const Content&) const = default;
+  };
+  std::optional<Content> content;
+};
+
+// What loading learned about the file, for the saves of the same document.
+struct FileNotes {
+  // Sealed texts that could not be unsealed: they stay in memory as read, and a save writes them
+  // back exactly as they are instead of sealing them a second time.
+  std::set<std::string, std::less<>> kept_sealed;
+  std::optional<HeldFile> held_file;
+};
 
 class Document {
  public:
@@ -42,9 +72,13 @@ class Document {
 
   Document deep_copy() const;  // records copied too, so the copy shares nothing
 
+  FileNotes& file_notes() { return notes_; }
+  const FileNotes& file_notes() const { return notes_; }
+
  private:
   Json root_;
   std::vector<JobRecord> jobs_;
+  FileNotes notes_;
 };
 
 JobRecord make_record(Json value);

@@ -2,6 +2,8 @@
 // back as a value; nothing here throws.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,13 +23,21 @@ bool is_access_refused(const std::error_code& code);
 // The path as the platform writes it, in UTF-8.
 std::string path_text(const std::filesystem::path& path);
 
-std::optional<IoError> read_file(const std::filesystem::path& path, std::string& out);
+// Reads the whole of `path`. Anything but a regular file is refused without reading (a FIFO would
+// block the caller, a device might never end), and so is a file larger than `max_bytes`.
+std::optional<IoError> read_regular_file(const std::filesystem::path& path,
+                                         std::uintmax_t max_bytes, std::string& out);
 
 // Creates a new file "cfg_<random>.json" in `dir` exclusively (never an existing one; mode 0600 on
 // POSIX), writes `bytes`, flushes them to the disk and closes it. `created` names the file as soon
 // as it exists, also when writing then fails, so the caller can remove it.
 std::optional<IoError> write_new_temp_file(const std::filesystem::path& dir, std::string_view bytes,
                                            std::filesystem::path& created);
+
+// Removes the regular files "cfg_*.json" in `dir` last written longer than `min_age` ago: the
+// temporary files of saves that a crash or a kill cut short. Younger ones may belong to a save
+// under way in another instance and stay. Failures are ignored.
+void remove_stale_temp_files(const std::filesystem::path& dir, std::chrono::seconds min_age);
 
 // Gives `from` the name `to` in one atomic step, replacing a file of that name.
 std::optional<IoError> replace_file(const std::filesystem::path& from,

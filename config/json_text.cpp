@@ -1,6 +1,8 @@
 #include "config/json_text.h"
 
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,9 +12,15 @@ namespace varnock::config {
 
 namespace {
 
+// Members of one object up to which a name is looked up by a plain search; larger objects get an
+// index, so a hand-edited object of any size is read in time proportional to its members.
+constexpr std::size_t MEMBERS_WITHOUT_INDEX = 16;
+
 // Builds the document like nlohmann's own DOM parser, but refuses nesting beyond the bound and
-// whole numbers that do not fit 64 bits (nlohmann would silently turn them into doubles). The
-// parser itself is iterative, so a hostile file cannot overflow the stack here.
+// whole numbers that do not fit 64 bits (nlohmann would silently turn them into doubles), and
+// finds duplicate names through an index instead of the ordered map's linear search. Each
+// container is built apart and moved into its parent when it closes. The parser itself is
+// iterative, so a hostile file cannot overflow the stack here.
 class GuardedBuilder {
  public:
   explicit GuardedBuilder(Json& root) : root_(root) {}
@@ -33,19 +41,17 @@ class GuardedBuilder {
     error_ = "binary value";
     return false;
   }
-  bool start_object(std::size_t /*unused*/) { return open(Json::object()); }
+  bool start_object(std::size_t /*unused*/) { return open(false); }
   bool key(std::string& name) {
-    member_ = &(*stack_.back())[name];
+    open_.back().name = std::move(name);
     return true;
   }
-  bool end_object() {
-    stack_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t /*unused*/) { return open(Json::array()); }
+  bool end_object() { return value(close_object()); }
+  bool start_array(std::size_t /*unused*/) { return open(true); }
   bool end_array() {
-    stack_.pop_back();
-    return true;
+    Json array = std::move(open_.back().array);
+    open_.pop_back();
+    return value(std::move(array));
   }
   bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
                    const Json::exception& ex) {
@@ -56,35 +62,77 @@ class GuardedBuilder {
   const std::string& error() const { return error_; }
 
  private:
-  Json* place(Json&& v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return &root_;
-    }
-    Json& top = *stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(v));
-      return &top.back();
-    }
-    *member_ = std::move(v);
-    return member_;
-  }
-  bool value(Json&& v) {
-    place(std::move(v));
-    return true;
-  }
-  bool open(Json&& container) {
-    if (stack_.size() >= MAX_JSON_DEPTH) {
+  // A container whose closing bracket has not come yet.
+  struct Open {
+    bool is_array = false;
+    Json array;                                          // arrays: the elements so far
+    std::vector<std::pair<std::string, Json>> members;   // objects: in the order first named
+    std::unordered_map<std::string, std::size_t> index;  // objects: name to position, when large
+    std::string name;                                    // objects: the name of the next value
+  };
+
+  bool open(bool is_array) {
+    if (open_.size() >= MAX_JSON_DEPTH) {
       error_ = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
       return false;
     }
-    stack_.push_back(place(std::move(container)));
+    Open& top = open_.emplace_back();
+    top.is_array = is_array;
+    if (is_array) top.array = Json::array();
     return true;
   }
 
+  bool value(Json&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return true;
+    }
+    Open& top = open_.back();
+    if (top.is_array) {
+      top.array.push_back(std::move(v));
+    } else {
+      add_member(top, std::move(v));
+    }
+    return true;
+  }
+
+  // A duplicate name keeps the place of its first appearance and takes the last value.
+  static void add_member(Open& object, Json&& v) {
+    auto& members = object.members;
+    if (!object.index.empty()) {
+      auto [it, added] = object.index.try_emplace(object.name, members.size());
+      if (!added) {
+        members[it->second].second = std::move(v);
+        return;
+      }
+    } else {
+      for (auto& [name, existing] : members) {
+        if (name == object.name) {
+          existing = std::move(v);
+          return;
+        }
+      }
+      if (members.size() + 1 > MEMBERS_WITHOUT_INDEX) {
+        for (std::size_t i = 0; i < members.size(); ++i) object.index.emplace(members[i].first, i);
+        object.index.emplace(object.name, members.size());
+      }
+    }
+    members.emplace_back(std::move(object.name), std::move(v));
+  }
+
+  Json close_object() {
+    Open top = std::move(open_.back());
+    open_.pop_back();
+    Json object = Json::object();
+    auto& map = object.get_ref<Json::object_t&>();
+    map.reserve(top.members.size());
+    // The vector's own append: every name is known to be new, so the map's search is not needed.
+    for (auto& [name, v] : top.members) map.Container::emplace_back(std::move(name), std::move(v));
+    return object;
+  }
+
   Json& root_;
-  std::vector<Json*> stack_;
-  Json* member_ = nullptr;
+  std::vector<Open> open_;
   std::string error_;
 };
 
@@ -97,6 +145,9 @@ std::optional<Json> parse_config_text(std::string_view bytes, std::string* error
   };
   if (bytes.empty()) return fail("empty file");
   if (bytes.starts_with("\xEF\xBB\xBF")) return fail("UTF-8 byte-order mark");
+  // The JSON reader takes a NUL for the end of the input and would ignore what follows it; JSON
+  // text never holds one.
+  if (bytes.find('\0') != std::string_view::npos) return fail("NUL byte");
   if (!util::is_valid_utf8(bytes)) return fail("not valid UTF-8");
   Json root;
   GuardedBuilder builder(root);
@@ -142,9 +193,21 @@ std::string dump_config_text(const Json& document) {
 bool same_ignoring_member_order(const Json& a, const Json& b) {
   if (a.is_object() && b.is_object()) {
     if (a.size() != b.size()) return false;
-    for (auto it = a.begin(); it != a.end(); ++it) {
-      auto other = b.find(it.key());
-      if (other == b.end() || !same_ignoring_member_order(*it, *other)) return false;
+    // Mostly in the same order: a name is looked up only where the positions differ, through an
+    // index made once, so a large object costs time in step with its members.
+    std::unordered_map<std::string_view, const Json*> b_by_name;
+    auto other = b.begin();
+    for (auto it = a.begin(); it != a.end(); ++it, ++other) {
+      const Json* match = &other.value();
+      if (other.key() != it.key()) {
+        if (b_by_name.empty())
+          for (auto member = b.begin(); member != b.end(); ++member)
+            b_by_name.emplace(member.key(), &member.value());
+        auto found = b_by_name.find(it.key());
+        if (found == b_by_name.end()) return false;
+        match = found->second;
+      }
+      if (!same_ignoring_member_order(*it, *match)) return false;
     }
     return true;
   }

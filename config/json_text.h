@@ -16,10 +16,11 @@ namespace varnock::config {
 inline constexpr std::size_t MAX_JSON_DEPTH = 512;
 
 // Reads the bytes of config.json. Gives nullopt (and a description in `error`) for text that the
-// program treats as damaged: empty, beginning with a UTF-8 byte-order mark, invalid UTF-8,
-// invalid JSON (trailing text, lone surrogate escapes and NaN included), nesting deeper than
-// MAX_JSON_DEPTH, or a whole number beyond 64 bits, which could not be written back exactly.
-// Duplicate member names: the last value wins, in the place of the first.
+// program treats as damaged: empty, beginning with a UTF-8 byte-order mark, holding a NUL byte,
+// invalid UTF-8, invalid JSON (trailing text, lone surrogate escapes and NaN included), nesting
+// deeper than MAX_JSON_DEPTH, or a whole number beyond 64 bits, which could not be written back
+// exactly. Duplicate member names: the last value wins, in the place of the first. Time grows in
+// step with the text, however many members one object holds.
 std::optional<Json> parse_config_text(std::string_view bytes, std::string* error = nullptr);
 
 // The file format: two-space indent, ": " after names, [] and {} for empty containers, text

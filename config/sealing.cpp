@@ -23,36 +23,29 @@ int base64_value(unsigned char c) {
   return -1;
 }
 
-// Calls fn(object, member) for each secret member, in the fixed order, until fn returns false.
-// `records` holds the job records when the document keeps them apart from its root.
+// Calls fn(object, member) for each secret member, in the fixed order. `records` holds the job
+// records when the document keeps them apart from its root.
 template <class Fn>
-bool walk_secrets(Json& root, std::vector<JobRecord>* records, Fn&& fn) {
-  if (!root.is_object()) return true;
+void walk_secrets(Json& root, std::vector<JobRecord>* records, Fn&& fn) {
+  if (!root.is_object()) return;
   if (auto db = root.find("db"); db != root.end() && db->is_object()) {
-    for (const char* member : {"user", "password", "database"})
-      if (!fn(*db, member)) return false;
+    for (const char* member : {"user", "password", "database"}) fn(*db, member);
   }
-  if (auto tg = root.find("telegram"); tg != root.end() && tg->is_object()) {
-    if (!fn(*tg, "bot_token")) return false;
-  }
+  if (auto tg = root.find("telegram"); tg != root.end() && tg->is_object()) fn(*tg, "bot_token");
   auto each_object = [&fn](Json& array, const char* member) {
     for (Json& element : array)
-      if (element.is_object() && !fn(element, member)) return false;
-    return true;
+      if (element.is_object()) fn(element, member);
   };
-  if (auto list = root.find("telegram_list"); list != root.end() && list->is_array()) {
-    if (!each_object(*list, "bot_token")) return false;
-  }
+  if (auto list = root.find("telegram_list"); list != root.end() && list->is_array())
+    each_object(*list, "bot_token");
   if (records != nullptr) {
     for (const JobRecord& record : *records)
-      if (record && record->is_object() && !fn(*record, "bot_token")) return false;
+      if (record && record->is_object()) fn(*record, "bot_token");
   } else if (auto jobs = root.find("jobs"); jobs != root.end() && jobs->is_array()) {
-    if (!each_object(*jobs, "bot_token")) return false;
+    each_object(*jobs, "bot_token");
   }
-  if (auto users = root.find("users"); users != root.end() && users->is_array()) {
-    if (!each_object(*users, "password")) return false;
-  }
-  return true;
+  if (auto users = root.find("users"); users != root.end() && users->is_array())
+    each_object(*users, "password");
 }
 
 const Json& member_or_empty_text(const Json& object, const char* member) {
@@ -61,19 +54,58 @@ const Json& member_or_empty_text(const Json& object, const char* member) {
   return it == object.end() ? empty_text : *it;
 }
 
-void seal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& key) {
-  walk_secrets(root, records, [&key](Json& object, const char* member) {
-    object[member] = _enc_str(member_or_empty_text(object, member), key);
-    return true;
+enum class Opening { opened, broken, not_utf8_text };
+
+// _dec_str with the reason of a failure.
+Opening open_sealed(const Json& value, const SealingKey& key, Json& plain) {
+  if (!value.is_string()) {
+    plain = value;
+    return Opening::opened;
+  }
+  const auto& text = value.get_ref<const std::string&>();
+  if (!std::string_view(text).starts_with(SEALED_PREFIX)) {
+    plain = value;
+    return Opening::opened;
+  }
+  std::optional<std::string> raw =
+      lenient_base64_decode(std::string_view(text).substr(SEALED_PREFIX.size()));
+  if (!raw) return Opening::broken;
+  std::string bytes = _xor_bytes(*raw, key);
+  if (!util::is_valid_utf8(bytes)) return Opening::not_utf8_text;
+  plain = std::move(bytes);
+  return Opening::opened;
+}
+
+void seal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& key,
+               const KeptSealed* kept) {
+  walk_secrets(root, records, [&key, kept](Json& object, const char* member) {
+    const Json& value = member_or_empty_text(object, member);
+    if (kept != nullptr && value.is_string() &&
+        kept->contains(value.get_ref<const std::string&>())) {
+      object[member] = value;  // as read, so never sealed twice
+      return;
+    }
+    object[member] = _enc_str(value, key);
   });
 }
 
-void unseal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& key) {
-  walk_secrets(root, records, [&key](Json& object, const char* member) {
-    std::optional<Json> plain = _dec_str(member_or_empty_text(object, member), key);
-    if (!plain) return false;
-    object[member] = std::move(*plain);
-    return true;
+void unseal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& key,
+                 UnsealFailures& failures) {
+  walk_secrets(root, records, [&key, &failures](Json& object, const char* member) {
+    const Json& value = member_or_empty_text(object, member);
+    Json plain;
+    switch (open_sealed(value, key, plain)) {
+      case Opening::opened:
+        object[member] = std::move(plain);
+        return;
+      case Opening::broken:
+        ++failures.broken;
+        break;
+      case Opening::not_utf8_text:
+        ++failures.not_utf8_text;
+        break;
+    }
+    failures.texts.insert(value.get<std::string>());
   });
 }
 
@@ -173,22 +205,18 @@ Json _enc_str(const Json& value) {
 }
 
 std::optional<Json> _dec_str(const Json& value, const SealingKey& key) {
-  if (!value.is_string()) return value;
-  const auto& text = value.get_ref<const std::string&>();
-  if (!std::string_view(text).starts_with(SEALED_PREFIX)) return value;
-  std::optional<std::string> raw =
-      lenient_base64_decode(std::string_view(text).substr(SEALED_PREFIX.size()));
-  if (!raw) return std::nullopt;
-  return Json(util::sanitize_utf8_dropping_invalid(_xor_bytes(*raw, key)));
+  Json plain;
+  if (open_sealed(value, key, plain) != Opening::opened) return std::nullopt;
+  return plain;
 }
 
 std::optional<Json> _dec_str(const Json& value) {
   return _dec_str(value, _kdf());
 }
 
-Json _encrypt_cfg_for_disk(const Json& cfg, const SealingKey& key) {
+Json _encrypt_cfg_for_disk(const Json& cfg, const SealingKey& key, const KeptSealed* kept) {
   Json copy = cfg;
-  seal_walk(copy, nullptr, key);
+  seal_walk(copy, nullptr, key, kept);
   if (copy.is_object()) copy["__enc__"] = true;
   return copy;
 }
@@ -198,15 +226,17 @@ Json _encrypt_cfg_for_disk(const Json& cfg) {
 }
 
 Document _encrypt_cfg_for_disk(const Document& cfg, const SealingKey& key) {
-  return Document(_encrypt_cfg_for_disk(cfg.to_json(), key));
+  return Document(_encrypt_cfg_for_disk(cfg.to_json(), key, &cfg.file_notes().kept_sealed));
 }
 
 Document _encrypt_cfg_for_disk(const Document& cfg) {
   return _encrypt_cfg_for_disk(cfg, _kdf());
 }
 
-Json& _decrypt_cfg_in_memory(Json& cfg, const SealingKey& key) {
-  unseal_walk(cfg, nullptr, key);
+Json& _decrypt_cfg_in_memory(Json& cfg, const SealingKey& key, UnsealFailures* failures) {
+  UnsealFailures found;
+  unseal_walk(cfg, nullptr, key, found);
+  if (failures != nullptr) *failures = std::move(found);
   return cfg;
 }
 
@@ -214,8 +244,11 @@ Json& _decrypt_cfg_in_memory(Json& cfg) {
   return _decrypt_cfg_in_memory(cfg, _kdf());
 }
 
-Document& _decrypt_cfg_in_memory(Document& cfg, const SealingKey& key) {
-  unseal_walk(cfg.root(), cfg.has_jobs_array() ? &cfg.jobs() : nullptr, key);
+Document& _decrypt_cfg_in_memory(Document& cfg, const SealingKey& key, UnsealFailures* failures) {
+  UnsealFailures found;
+  unseal_walk(cfg.root(), cfg.has_jobs_array() ? &cfg.jobs() : nullptr, key, found);
+  cfg.file_notes().kept_sealed.insert(found.texts.begin(), found.texts.end());
+  if (failures != nullptr) *failures = std::move(found);
   return cfg;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,22 +40,40 @@ Json _enc_str(const Json& value, const SealingKey& key);
 Json _enc_str(const Json& value);
 
 // Unseals one value: values that are not text and texts without the "enc$" prefix come back
-// unchanged. The unsealed bytes are read as UTF-8 with invalid sequences dropped. nullopt when the
-// sealed text cannot be unsealed.
+// unchanged. nullopt when the sealed text cannot be unsealed: a character outside ASCII, Base64
+// ending in an unfinished group, or bytes that are not UTF-8 text. Sealing never makes the last
+// from text, so such bytes were sealed under another passphrase or altered since; dropping the
+// bytes that are not UTF-8 would give a value that was never stored.
 std::optional<Json> _dec_str(const Json& value, const SealingKey& key);
 std::optional<Json> _dec_str(const Json& value);
 
-// A deep copy with every secret member sealed (an absent one as empty text) and "__enc__" true.
-Json _encrypt_cfg_for_disk(const Json& cfg, const SealingKey& key);
+// Sealed texts that loading could not unseal (FileNotes::kept_sealed).
+using KeptSealed = std::set<std::string, std::less<>>;
+
+// A deep copy with every secret member sealed (an absent one as empty text) and "__enc__" true. A
+// member whose text is one of `kept` is a sealed text that could not be unsealed: it is written
+// back as it is, never sealed a second time. A Document passes its own FileNotes::kept_sealed.
+Json _encrypt_cfg_for_disk(const Json& cfg, const SealingKey& key,
+                           const KeptSealed* kept = nullptr);
 Json _encrypt_cfg_for_disk(const Json& cfg);
 Document _encrypt_cfg_for_disk(const Document& cfg, const SealingKey& key);
 Document _encrypt_cfg_for_disk(const Document& cfg);
 
-// Unseals the secret members in place, in the fixed order; the walk stops silently at the first
-// value that cannot be unsealed, which stays as read together with every secret member after it.
-Json& _decrypt_cfg_in_memory(Json& cfg, const SealingKey& key);
+// What an unsealing walk left as read.
+struct UnsealFailures {
+  KeptSealed texts;               // the sealed texts that stay as read
+  std::size_t broken = 0;         // not Base64 text: a character outside ASCII, an unfinished group
+  std::size_t not_utf8_text = 0;  // Base64 whose unsealed bytes are not UTF-8 text
+};
+
+// Unseals the secret members in place, in the fixed order, each on its own: a value that cannot be
+// unsealed stays as read (and is recorded in `failures`), and the walk goes on with the next. A
+// Document also records those texts in its FileNotes::kept_sealed, so its saves write them back
+// unchanged.
+Json& _decrypt_cfg_in_memory(Json& cfg, const SealingKey& key, UnsealFailures* failures = nullptr);
 Json& _decrypt_cfg_in_memory(Json& cfg);
-Document& _decrypt_cfg_in_memory(Document& cfg, const SealingKey& key);
+Document& _decrypt_cfg_in_memory(Document& cfg, const SealingKey& key,
+                                 UnsealFailures* failures = nullptr);
 Document& _decrypt_cfg_in_memory(Document& cfg);
 
 }  // namespace varnock::config

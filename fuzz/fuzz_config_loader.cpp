@@ -61,7 +61,7 @@ void check_shape(const Document& doc) {
   if (!root.is_object()) fail("not an object");
   if (!root.contains("db") || !root["db"].is_object()) fail("db");
   if (!root.contains("telegram") || !root["telegram"].is_object()) fail("telegram");
-  if (!root.contains("jobs")) fail("jobs");
+  if (!doc.has_jobs_array()) fail("jobs");
   if (!root.contains("users") || !root["users"].is_array() || root["users"].empty()) fail("users");
   if (!root.contains("telegram_list") || !root["telegram_list"].is_array()) fail("telegram_list");
   for (const Json& unit : root["telegram_list"])

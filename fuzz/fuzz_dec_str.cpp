@@ -1,5 +1,6 @@
 // Unseals arbitrary text and checks the sealing properties: unsealed text is valid UTF-8, sealing
-// then unsealing gives the text back, and blanks inside the Base64 change nothing.
+// then unsealing gives text back exactly (and bytes that are not text not at all), and blanks
+// inside the Base64 change nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Json sealed = varnock::config::_enc_str(Json(text), key());
   const auto back = varnock::config::_dec_str(sealed, key());
+  if (!varnock::util::is_valid_utf8(text)) {
+    // Bytes that are not text never unseal into a made-up value.
+    if (back) fail("bytes that are not text unsealed");
+    return 0;
+  }
   if (!back) fail("a sealed value does not unseal");
-  if (back->get<std::string>() != varnock::util::sanitize_utf8_dropping_invalid(text))
-    fail("sealing then unsealing changed the text");
+  if (back->get<std::string>() != text) fail("sealing then unsealing changed the text");
 
   if (!text.empty()) {
     const std::string& s = sealed.get_ref<const std::string&>();

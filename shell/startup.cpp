@@ -58,6 +58,16 @@ void apply_startup_fonts(ui::tk::Interp& interp) {
   std::_Exit(code);
 }
 
+// What the loader had to say goes to the log file: no log pane exists yet.
+void log_load_warnings(const config::LoadReport& report) {
+  if (report.warnings.empty()) return;
+  try {
+    FileLogger& logger = init_file_logger();
+    for (const std::string& warning : report.warnings) logger.log(LogLevel::error, warning);
+  } catch (const LogFileError&) {  // without a log file the warnings have nowhere to go
+  }
+}
+
 }  // namespace
 
 void prepare_root(ui::tk::Interp& interp) {
@@ -84,7 +94,9 @@ ui::LoginServices login_services(ui::tk::Interp& interp) {
 }
 
 void open_login(ui::tk::Interp& interp, Session& session) {
-  session.cfg = config::load_config();
+  config::LoadReport report;
+  session.cfg = config::load_config(&report);
+  log_load_warnings(report);
   // No event has been processed yet, so the root window never shows before login.
   interp.call("wm", "withdraw", ".");
   session.login = std::make_unique<ui::LoginDialog>(

@@ -1,8 +1,13 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "config/defaults.h"
 #include "config/install_settings.h"
@@ -108,6 +113,8 @@ TEST_F(ConfigFile, ADamagedFileBecomesTheBackupAndTheDefaultIsWritten) {
       {"nested 100000 levels", deep},
       {"huge whole number", R"({"db": {"port": 99999999999999999999999}})"},
       {"NaN", R"({"db": {"port": NaN}})"},
+      {"NUL and text after valid JSON", std::string("{\"jobs\": []}\0garbage", 21)},
+      {"larger than the bound", "{}" + std::string(MAX_CONFIG_FILE_BYTES - 1, ' ')},
   };
   for (const auto& c : cases) {
     write_bytes(bak_, "an older backup");
@@ -120,15 +127,56 @@ TEST_F(ConfigFile, ADamagedFileBecomesTheBackupAndTheDefaultIsWritten) {
   }
 }
 
-TEST_F(ConfigFile, ADamagedFileThatCannotBeMovedAsideIsLeftAlone) {
+TEST_F(ConfigFile, AFileJustWithinTheBoundLoads) {
+  std::string text = file_text_of(DEFAULT_CFG());
+  text.resize(MAX_CONFIG_FILE_BYTES, ' ');
+  write_bytes(path_, text);
+  load_config_from(path_);
+  EXPECT_FALSE(fs::exists(bak_));
+  EXPECT_EQ(fs::file_size(path_), MAX_CONFIG_FILE_BYTES);
+}
+
+TEST_F(ConfigFile, ADamagedFileThatCannotBeMovedAsideIsNeverReplaced) {
   fs::create_directories(bak_ / "occupied");  // a rename onto a non-empty folder fails
   write_bytes(bak_ / "occupied" / "f", "x");
   const std::string broken = R"({"jobs": [{"name": "only copy")";
   write_bytes(path_, broken);
-  Document doc = load_config_from(path_);
+  LoadReport report;
+  Document doc = load_config_from(path_, &report);
   EXPECT_EQ(doc.to_json().dump(), DEFAULT_CFG().dump());
   EXPECT_EQ(read_bytes(path_), broken);
   EXPECT_TRUE(temp_files_in(dir_).empty());
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_NE(report.warnings[0].find(bak_.string()), std::string::npos) << report.warnings[0];
+
+  // The operator adds a job and saves: the only copy of the old data is not replaced.
+  doc.jobs().push_back(make_record({{"name", "new"}}));
+  const SaveResult refused = _safe_write_json(path_, doc);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.message.starts_with("บันทึกล้มเหลว: ")) << refused.message;
+  EXPECT_NE(refused.message.find(path_.string()), std::string::npos) << refused.message;
+  EXPECT_EQ(read_bytes(path_), broken);
+  EXPECT_FALSE(fs::exists(fallback_config_path()));
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+
+  // Once config.bak can take it, the next save sets the damaged file aside and goes on.
+  fs::remove_all(bak_);
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  EXPECT_EQ(read_bytes(bak_), broken);
+  EXPECT_EQ(read_document(path_)["jobs"][0]["name"], "new");
+}
+
+TEST_F(ConfigFile, ADamagedFileChangedSinceTheLoadIsNotReplacedEither) {
+  fs::create_directories(bak_ / "occupied");
+  write_bytes(bak_ / "occupied" / "f", "x");
+  write_bytes(path_, "{broken");
+  Document doc = load_config_from(path_);
+  fs::remove_all(bak_);
+  write_bytes(path_, "{\"edited\": \"by hand meanwhile\"}");
+  EXPECT_FALSE(_safe_write_json(path_, doc).ok);
+  EXPECT_EQ(read_bytes(path_), "{\"edited\": \"by hand meanwhile\"}");
+  fs::remove(path_);  // gone: nothing left to protect
+  EXPECT_TRUE(_safe_write_json(path_, doc).ok);
 }
 
 TEST_F(ConfigFile, ATopLevelArrayIsRepairedAndTheOriginalKept) {
@@ -149,10 +197,24 @@ TEST_F(ConfigFile, SectionsOfTheWrongTypeAreRepairedAndTheOriginalKept) {
   Document doc = load_config_from(path_);
   EXPECT_EQ(doc.root()["db"]["host"], "127.0.0.1");
   EXPECT_EQ(doc.root()["telegram"]["bot_token"], "");
-  EXPECT_EQ(doc.root()["jobs"], "a text");
-  EXPECT_FALSE(doc.has_jobs_array());
+  EXPECT_TRUE(doc.has_jobs_array());
   EXPECT_EQ(read_bytes(bak_), original);
-  EXPECT_EQ(read_document(path_)["jobs"], "a text");
+  EXPECT_EQ(read_document(path_)["jobs"], Json::array());
+}
+
+TEST_F(ConfigFile, AJobAddedWhereJobsWasNotAListIsSaved) {
+  for (const char* jobs : {"null", "{}", "\"x\""}) {
+    const std::string original = std::string(R"({"jobs": )") + jobs + "}";
+    write_bytes(path_, original);
+    Document doc = load_config_from(path_);
+    EXPECT_EQ(read_bytes(bak_), original) << jobs;
+    doc.jobs().push_back(make_record({{"name", "added"}, {"bot_token", "1:T"}}));
+    ASSERT_TRUE(_safe_write_json(path_, doc).ok) << jobs;
+    Document again = load_config_from(path_);
+    ASSERT_EQ(again.jobs().size(), 1u) << jobs;
+    EXPECT_EQ((*again.jobs()[0])["name"], "added") << jobs;
+    EXPECT_EQ((*again.jobs()[0])["bot_token"], "1:T") << jobs;
+  }
 }
 
 TEST_F(ConfigFile, ARepairThatCannotKeepTheOriginalWritesNothing) {
@@ -176,7 +238,7 @@ TEST_F(ConfigFile, ANormalisationIsWrittenBackOnceAndThenNothingIsWritten) {
   EXPECT_EQ(first.root()["telegram"]["chat_id"], "42");
   EXPECT_NE(stat_of(path_).st_ino, before.st_ino);  // replaced by a rename
   EXPECT_EQ(read_document(path_)["telegram"]["chat_id"], "42");
-  EXPECT_FALSE(fs::exists(bak_));  // nothing was given up
+  EXPECT_EQ(read_bytes(bak_), plain.dump(2));  // the file as it was, kept before the write-back
 
   const auto written = stat_of(path_);
   const std::string text = read_bytes(path_);
@@ -243,21 +305,53 @@ TEST_F(ConfigFile, AFileOfAnEarlierInstallationLoadsAndKeepsEverything) {
   EXPECT_EQ(read_bytes(path_), text);
 }
 
-TEST_F(ConfigFile, ABrokenSealedValueStaysSealedThroughSaveAndLoad) {
+TEST_F(ConfigFile, ABrokenSealedValueIsKeptAsItIsAndSpoilsNoOther) {
   Json plain = DEFAULT_CFG();
+  plain["db"]["password"] = "pw";
   Json file = _encrypt_cfg_for_disk(plain);
-  file["db"]["password"] = "enc$yBd5y";
+  file["db"]["user"] = "enc$yBd5y";  // an unfinished Base64 group
   write_bytes(path_, dump_config_text(file));
-  Document doc = load_config_from(path_);
-  EXPECT_EQ(doc.root()["db"]["user"], "root");
-  EXPECT_EQ(doc.root()["db"]["password"], "enc$yBd5y");
-  EXPECT_EQ(doc.root()["db"]["database"], file["db"]["database"]);  // after it: still sealed
-  EXPECT_EQ(doc.root()["users"][0]["password"], file["users"][0]["password"]);
+  LoadReport report;
+  Document doc = load_config_from(path_, &report);
+  EXPECT_EQ(doc.root()["db"]["user"], "enc$yBd5y");
+  EXPECT_EQ(doc.root()["db"]["password"], "pw");  // the members after it unseal
+  EXPECT_EQ(doc.root()["db"]["database"], "hos");
+  EXPECT_EQ(doc.root()["users"][0]["password"], initial_password());
+  EXPECT_EQ(report.warnings.size(), 1u);
 
   ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  EXPECT_EQ(read_bytes(path_), dump_config_text(file));  // written back exactly, not sealed twice
   Document again = load_config_from(path_);
-  EXPECT_EQ(again.root()["db"]["password"], "enc$yBd5y");
-  EXPECT_EQ(again.root()["db"]["database"], file["db"]["database"]);
+  EXPECT_EQ(again.root()["db"]["user"], "enc$yBd5y");
+  EXPECT_EQ(again.root()["db"]["password"], "pw");
+}
+
+TEST_F(ConfigFile, AFileSealedUnderAnotherPassphraseIsNeverWrittenBack) {
+  Json plain = DEFAULT_CFG();
+  plain["db"]["password"] = "db-password";
+  plain["telegram"]["bot_token"] = "123456:ABCDEF";
+  plain["users"] = {{{"username", "tg"}, {"password", "a long user password"}}};
+  plain["telegram_list"] = {{{"unit", "A"}, {"note", "dropped by the normaliser"}}};
+  const Json file = _encrypt_cfg_for_disk(plain, _kdf("another-build!!"));
+  const std::string text = dump_config_text(file);
+  write_bytes(path_, text);
+  const auto before = stat_of(path_);
+
+  LoadReport report;
+  Document doc = load_config_from(path_, &report);
+  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);
+  EXPECT_EQ(read_bytes(path_), text);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_NE(report.warnings[0].find(path_.string()), std::string::npos) << report.warnings[0];
+  // What unsealed into bytes that are not text stays as read in memory.
+  EXPECT_EQ(doc.root()["users"][0]["password"], file["users"][0]["password"]);
+  EXPECT_EQ(doc.root()["telegram"]["bot_token"], file["telegram"]["bot_token"]);
+
+  // A save by the operator writes those members back exactly as they were.
+  ASSERT_TRUE(_safe_write_json(path_, doc).ok);
+  const Json saved = parse_config_text(read_bytes(path_)).value();
+  EXPECT_EQ(saved["users"][0]["password"], file["users"][0]["password"]);
+  EXPECT_EQ(saved["telegram"]["bot_token"], file["telegram"]["bot_token"]);
 }
 
 TEST_F(ConfigFile, AbsentSecretsLoadAsEmptyText) {
@@ -359,6 +453,43 @@ TEST_F(ConfigFile, TheApplicationFolderAndConfigPathComeFromAppData) {
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, "path dir written saved fixed");
   EXPECT_EQ(read_document(path_)["x"], "y");
+}
+
+TEST_F(ConfigFile, AConfigJsonThatIsAFifoIsDamagedAndDoesNotBlock) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  const auto out = testing::run_in_child([&](int fd) {
+    alarm(20);  // a blocked open ends the child, and the test fails instead of hanging
+    Document doc = load_config_from(path_);
+    const std::string user = doc.root()["users"][0]["username"].get<std::string>();
+    if (write(fd, user.data(), user.size()) < 0) _exit(1);
+  });
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, "tg");
+  EXPECT_TRUE(S_ISFIFO(stat_of(bak_).st_mode));
+  EXPECT_EQ(read_bytes(path_), file_text_of(DEFAULT_CFG()));
+}
+
+TEST_F(ConfigFile, StaleTemporaryFilesAreRemovedOnLoadAndFreshOnesKept) {
+  Document fresh(DEFAULT_CFG());
+  ASSERT_TRUE(_safe_write_json(path_, fresh).ok);
+  const auto age = [this](const char* name, std::chrono::minutes minutes) {
+    write_bytes(dir_ / name, "{}");
+    fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - minutes);
+  };
+  age("cfg_stale123.json", STALE_TEMP_AGE + std::chrono::minutes(1));
+  age("cfg_a.json", std::chrono::minutes(60 * 24 * 30));
+  age("cfg_fresh12.json", std::chrono::minutes(1));  // another instance may be saving
+  age("cfg_old.txt", std::chrono::minutes(60));
+  age("mycfg_old.json", std::chrono::minutes(60));
+  fs::create_directory(dir_ / "cfg_folder.json");
+  fs::last_write_time(dir_ / "cfg_folder.json",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  load_config_from(path_);
+  std::vector<std::string> left = temp_files_in(dir_);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"cfg_folder.json", "cfg_fresh12.json", "cfg_old.txt"}));
+  EXPECT_TRUE(fs::exists(dir_ / "mycfg_old.json"));
 }
 
 TEST(ConfigPaths, AppDataOrTheHomeFolder) {

@@ -164,7 +164,20 @@ TEST(EnsureCfgShape, WrongTypedSectionsAreReplacedInTheirPlace) {
             (std::vector<std::string>{"db", "x", "telegram", "jobs", "users", "telegram_list"}));
   EXPECT_EQ(cfg["db"]["host"], "127.0.0.1");
   EXPECT_EQ(cfg["telegram"]["chat_id"], "");
-  EXPECT_EQ(cfg["jobs"], "not a list");  // never looked at
+  EXPECT_EQ(cfg["jobs"], Json::array());
+}
+
+TEST(EnsureCfgShape, AJobsThatIsNotAnArrayBecomesAnEmptyListAndKeepsAddedJobs) {
+  for (const char* jobs : {"null", "{}", "\"x\"", "7"}) {
+    Document doc(Json::parse(std::string(R"({"jobs": )") + jobs + R"(, "x": 1})"));
+    ASSERT_FALSE(doc.has_jobs_array()) << jobs;
+    doc.jobs().push_back(make_record({{"name", "added"}}));  // as the job editor adds one
+    bool dropped = false;
+    _ensure_cfg_shape(doc, &dropped);
+    EXPECT_TRUE(dropped) << jobs;
+    EXPECT_EQ(keys_of(doc.root()).front(), "jobs") << jobs;
+    EXPECT_EQ(doc.to_json()["jobs"].dump(), R"([{"name":"added"}])") << jobs;
+  }
 }
 
 TEST(EnsureCfgShape, UnknownMembersStayInTheirPlace) {

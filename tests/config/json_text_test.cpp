@@ -51,6 +51,24 @@ TEST(JsonText, DuplicateMembersKeepTheFirstPlaceAndTheLastValue) {
   EXPECT_EQ(doc->dump(), R"({"a":3,"b":2})");
 }
 
+TEST(JsonText, ManyMembersKeepTheirOrderAndDuplicatesTheirFirstPlace) {
+  // Objects on both sides of the size at which names get an index, duplicates before and after it.
+  for (int members : {5, 16, 17, 300}) {
+    std::string text = "{\"outer\": 0";
+    for (int i = 0; i < members; ++i)
+      text += ", \"m" + std::to_string(i) + "\": " + std::to_string(i);
+    for (int i : {0, 3, members / 2, members - 1})
+      text += ", \"m" + std::to_string(i) + "\": {\"again\": " + std::to_string(i) + "}";
+    text += ", \"outer\": [" + text + "}]}";
+    const auto doc = parse_config_text(text);
+    ASSERT_TRUE(doc.has_value()) << members;
+    // nlohmann's own reader, with its search per member, is the reference for both rules.
+    EXPECT_EQ(doc->dump(), Json::parse(text).dump()) << members;
+    EXPECT_EQ(doc->size(), static_cast<std::size_t>(members) + 1) << members;
+    EXPECT_EQ(doc->begin().key(), "outer") << members;
+  }
+}
+
 TEST(JsonText, AcceptsTopLevelValuesOfAnyType) {
   for (const char* text : {"[1, 2]", "5", "null", "\"x\"", " {} "})
     EXPECT_TRUE(parse_config_text(text).has_value()) << text;
@@ -68,6 +86,8 @@ TEST(JsonText, RefusesDamagedText) {
       {"broken", R"({"a": )"},
       {"trailing text", R"({"a": 1} x)"},
       {"byte-order mark", "\xEF\xBB\xBF{}"},
+      {"NUL and text after valid JSON", std::string("{\"a\": 1}\0{\"b\": x", 16)},
+      {"NUL after valid JSON", std::string("{}\0", 3)},
       {"invalid UTF-8 in a string", "{\"a\": \"\xff\"}"},
       {"overlong UTF-8", "{\"a\": \"\xC0\xAF\"}"},
       {"encoded surrogate", "{\"a\": \"\xED\xA0\x80\"}"},
@@ -135,6 +155,18 @@ TEST(JsonText, ComparesIgnoringMemberOrder) {
   EXPECT_FALSE(
       same_ignoring_member_order(Json::parse(R"({"a": 1})"), Json::parse(R"({"a": 1, "b": 2})")));
   EXPECT_FALSE(same_ignoring_member_order(Json::parse(R"({"a": 1})"), Json::parse(R"({"b": 1})")));
+  Json forward = Json::object();
+  Json backward = Json::object();
+  for (int i = 0; i < 100; ++i) {
+    forward["m" + std::to_string(i)] = i;
+    backward["m" + std::to_string(99 - i)] = 99 - i;
+  }
+  EXPECT_TRUE(same_ignoring_member_order(forward, backward));
+  backward["m7"] = 0;
+  EXPECT_FALSE(same_ignoring_member_order(forward, backward));
+  backward.erase("m7");
+  backward["n7"] = 7;
+  EXPECT_FALSE(same_ignoring_member_order(forward, backward));
   EXPECT_TRUE(same_ignoring_member_order(Json(1), Json(1.0)));
   EXPECT_FALSE(same_ignoring_member_order(Json("1"), Json(1)));
 }

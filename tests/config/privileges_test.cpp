@@ -56,6 +56,12 @@ class RefusedAccess : public ::testing::Test {
     ASSERT_EQ(chown(path.c_str(), testing::unprivileged_uid(), testing::unprivileged_gid()), 0);
   }
 
+  static std::string file_text_of_sample() {
+    Document doc = testing::sample_document(2, 2);
+    _ensure_cfg_shape(doc);
+    return dump_config_text(_encrypt_cfg_for_disk(doc.to_json()));
+  }
+
   std::string expected_fallback_message() const {
     return "เขียนไฟล์หลักไม่ได้: " + path_.string() + " → ใช้ไฟล์สำรอง: " + alt_.string();
   }
@@ -114,6 +120,29 @@ TEST_F(RefusedAccess, AnUnreadableDamagedFileThatCannotBeMovedIsLeftAlone) {
   EXPECT_EQ(*out, "tg");  // the default document, in memory only
   EXPECT_EQ(read_bytes(path_), "{broken");
   EXPECT_FALSE(fs::exists(dir_ / "config.bak"));
+}
+
+TEST_F(RefusedAccess, AFileThatCouldNotBeReadIsNotReplacedByTheDefaultDocument) {
+  // As on Windows when another program holds config.json: this process cannot read the user's
+  // (valid) file, and cannot set it aside, though it could replace it.
+  if (geteuid() != 0) GTEST_SKIP() << "an unreadable file in a writable folder needs a root runner";
+  const std::string users_data = file_text_of_sample();
+  write_bytes(path_, users_data);
+  fs::permissions(path_, fs::perms(0600));
+  fs::create_directories(dir_ / "config.bak" / "occupied");
+  chown_to_unprivileged(dir_);
+  const auto out = testing::run_unprivileged([&] {
+    Document doc = load_config_from(path_);
+    doc.jobs().push_back(make_record({{"name", "new"}}));
+    return encode_result(_safe_write_json(path_, doc));
+  });
+  ASSERT_TRUE(out.has_value());
+  const SaveResult result = decode_result(*out);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.message.find("Permission denied"), std::string::npos) << result.message;
+  EXPECT_EQ(read_bytes(path_), users_data);
+  EXPECT_FALSE(fs::exists(alt_));
+  EXPECT_TRUE(temp_files_in(dir_).empty());
 }
 
 TEST_F(RefusedAccess, AWriteErrorIsReportedAndLeavesNoTemporaryFile) {

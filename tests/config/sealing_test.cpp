@@ -69,13 +69,13 @@ TEST(Sealing, RoundTripsEveryText) {
   }
 }
 
-TEST(Sealing, AnotherPassphraseGivesScrambledValidText) {
+TEST(Sealing, BytesThatAreNotTextAreNotUnsealed) {
+  // Under another passphrase the bytes come out scrambled; dropping what is not UTF-8 would make
+  // up a value that was never stored.
   const Json sealed = _enc_str(Json("สวัสดี 📊 report"), abc_key());
   EXPECT_EQ(sealed, "enc$WsC8XzemL1Lwofh0vRa2wwi2QVMJhPC8xnWPDoB0");
-  EXPECT_EQ(_dec_str(sealed, _kdf("other-pass-1234")),
-            Json(std::string("K\xe5\xb0\xb3"
-                             "2T\x16\x02sQ\x1c\x1b\x0c\x00",
-                             14)));
+  EXPECT_FALSE(_dec_str(sealed, _kdf("other-pass-1234")).has_value());
+  EXPECT_FALSE(_dec_str(_enc_str(Json("a\xff"), abc_key()), abc_key()).has_value());
 }
 
 struct Base64Case {
@@ -174,19 +174,42 @@ TEST(Sealing, SectionsOfTheWrongTypeArePassedOver) {
   EXPECT_EQ(doc["users"][1]["password"], "A");
 }
 
-TEST(Sealing, UnsealingStopsAtTheFirstBrokenValue) {
+TEST(Sealing, EachValueIsUnsealedOnItsOwn) {
+  const std::string foreign =
+      _enc_str(Json("สวัสดี 📊 report"), _kdf("other-pass-1234")).get<std::string>();
   Json doc = Json::parse(R"({
     "db": {"user": "enc$yBd5yw==", "password": "enc$yBd5y", "database": "enc$+w=="},
     "telegram": {"unit": "U"},
     "jobs": [{"name": "n"}],
     "users": [{"username": "u", "password": "enc$+w=="}]})");
-  _decrypt_cfg_in_memory(doc, abc_key());
+  doc["telegram_list"] = {{{"unit", "A"}, {"bot_token", foreign}}};
+  UnsealFailures failures;
+  _decrypt_cfg_in_memory(doc, abc_key(), &failures);
   EXPECT_EQ(doc["db"]["user"], "root");
-  EXPECT_EQ(doc["db"]["password"], "enc$yBd5y");
-  EXPECT_EQ(doc["db"]["database"], "enc$+w==");
-  EXPECT_FALSE(doc["telegram"].contains("bot_token"));  // absent ones stay absent
-  EXPECT_FALSE(doc["jobs"][0].contains("bot_token"));
-  EXPECT_EQ(doc["users"][0]["password"], "enc$+w==");
+  EXPECT_EQ(doc["db"]["password"], "enc$yBd5y");  // broken: stays as read
+  EXPECT_EQ(doc["db"]["database"], "A");          // the members after it unseal all the same
+  EXPECT_EQ(doc["telegram"]["bot_token"], "");
+  EXPECT_EQ(doc["telegram_list"][0]["bot_token"], foreign);  // not text: stays as read
+  EXPECT_EQ(doc["jobs"][0]["bot_token"], "");
+  EXPECT_EQ(doc["users"][0]["password"], "A");
+  EXPECT_EQ(failures.broken, 1u);
+  EXPECT_EQ(failures.not_utf8_text, 1u);
+  EXPECT_EQ(failures.texts, (KeptSealed{"enc$yBd5y", foreign}));
+}
+
+TEST(Sealing, ValuesThatCouldNotBeUnsealedAreWrittenBackAsTheyAre) {
+  Document doc(Json::parse(R"({
+    "db": {"user": "enc$yBd5yw==", "password": "enc$yBd5y"},
+    "jobs": [{"name": "n", "bot_token": "enc$yBd5y"}, {"name": "m", "bot_token": "enc$+w=="}]})"));
+  _decrypt_cfg_in_memory(doc, abc_key());
+  EXPECT_EQ(doc.file_notes().kept_sealed, KeptSealed{"enc$yBd5y"});
+  (*doc.jobs()[1])["bot_token"] = "enc$yBd5yw==";  // typed by a user: a plain text like any other
+
+  const Json file = _encrypt_cfg_for_disk(doc, abc_key()).to_json();
+  EXPECT_EQ(file["db"]["user"], "enc$yBd5yw==");
+  EXPECT_EQ(file["db"]["password"], "enc$yBd5y");
+  EXPECT_EQ(file["jobs"][0]["bot_token"], "enc$yBd5y");
+  EXPECT_EQ(file["jobs"][1]["bot_token"], _enc_str(Json("enc$yBd5yw=="), abc_key()));
 }
 
 TEST(Sealing, AbsentMembersComeBackAsEmptyText) {
