@@ -1,163 +1,19 @@
+// What autostart shares on every system: the program it starts.
 #include "shell/autostart.h"
 
 #include "shell/executable_path.h"
 
-#include <filesystem>
-#include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <utility>
-#include <vector>
-#endif
-
 namespace varnock::shell {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return "\"" + std::string(text.begin(), text.end()) + "\"";
+std::filesystem::path startup_program() {
+  std::filesystem::path path = executable_path();
+  if (path.empty()) throw AutostartError("Cannot find the program's own file");
+  return path;
 }
-
-}  // namespace
 
 std::string _exe_cmdline_for_startup() {
-  const std::filesystem::path path = executable_path();
-  if (path.empty()) throw AutostartError("Cannot find the program's own file");
-  return quoted(path);
+  const std::u8string text = startup_program().u8string();
+  return "\"" + std::string(text.begin(), text.end()) + "\"";
 }
-
-#ifdef _WIN32
-
-namespace {
-
-// Owns an open registry key.
-class RegKey {
- public:
-  RegKey() = default;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  RegKey(RegKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-  RegKey& operator=(RegKey&& other) noexcept {
-    if (this != &other) {
-      close();
-      key_ = std::exchange(other.key_, nullptr);
-    }
-    return *this;
-  }
-  ~RegKey() { close(); }
-
-  HKEY get() const { return key_; }
-  // Where a RegOpenKeyExW call stores the key.
-  PHKEY receive() {
-    close();
-    return &key_;
-  }
-
- private:
-  void close() noexcept {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-  HKEY key_ = nullptr;
-};
-
-constexpr char RUN_KEY_TEXT[] =
-    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-std::string to_utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring to_wide(const std::string& text) {
-  if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                 static_cast<int>(text.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                      out.data(), size);
-  return out;
-}
-
-// The system's own description of an error code, in the user's language.
-std::string system_message(DWORD code) {
-  wchar_t buffer[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                code, 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-  std::wstring text(buffer, length);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-    text.pop_back();
-  if (text.empty()) return "error " + std::to_string(code);
-  return to_utf8(text) + " (error " + std::to_string(code) + ")";
-}
-
-[[noreturn]] void fail(const std::string& step, LONG code) {
-  throw AutostartError(step + ": " + system_message(static_cast<DWORD>(code)));
-}
-
-LONG open_run_key(REGSAM access, RegKey& key) {
-  return RegOpenKeyExW(HKEY_CURRENT_USER, STARTUP_REG, 0, access, key.receive());
-}
-
-}  // namespace
-
-bool is_startup_enabled() noexcept try {
-  RegKey key;
-  if (open_run_key(KEY_READ, key) != ERROR_SUCCESS) return false;
-  DWORD size = 0;
-  if (RegQueryValueExW(key.get(), APP_RUN_NAME, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
-    return false;
-  std::vector<BYTE> data(size + sizeof(wchar_t));
-  DWORD read = static_cast<DWORD>(data.size());
-  LONG status = RegQueryValueExW(key.get(), APP_RUN_NAME, nullptr, nullptr, data.data(), &read);
-  return status == ERROR_SUCCESS;
-} catch (...) {
-  return false;
-}
-
-void enable_startup() {
-  std::wstring command = to_wide(_exe_cmdline_for_startup());
-  RegKey key;
-  // The Run key is never created: a profile without one is not ours to change.
-  if (LONG status = open_run_key(KEY_SET_VALUE, key); status != ERROR_SUCCESS)
-    fail(std::string("Cannot open the registry key ") + RUN_KEY_TEXT, status);
-  auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
-  LONG status = RegSetValueExW(key.get(), APP_RUN_NAME, 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(command.c_str()), bytes);
-  if (status != ERROR_SUCCESS)
-    fail(std::string("Cannot write the value Varnock_AutoStart under ") + RUN_KEY_TEXT, status);
-}
-
-void disable_startup() {
-  RegKey key;
-  LONG status = open_run_key(KEY_SET_VALUE, key);
-  if (status == ERROR_FILE_NOT_FOUND) return;
-  if (status != ERROR_SUCCESS)
-    fail(std::string("Cannot open the registry key ") + RUN_KEY_TEXT, status);
-  status = RegDeleteValueW(key.get(), APP_RUN_NAME);
-  if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return;
-  fail(std::string("Cannot delete the value Varnock_AutoStart under ") + RUN_KEY_TEXT, status);
-}
-
-#else
-
-// Autostart exists only in a Windows session.
-bool is_startup_enabled() noexcept {
-  return false;
-}
-void enable_startup() {}
-void disable_startup() {}
-
-#endif
 
 }  // namespace varnock::shell

@@ -7,9 +7,19 @@ target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/thai_catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/user_edit_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/button_width.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/center.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/labeled_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/screen_area.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/thai_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/toplevel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/widget_path.cpp)
 target_link_libraries(varnock_ui PUBLIC varnock_tk varnock_config varnock_connectors varnock_util)
+# The work area comes from the windowing system: Windows' own call, or the X11 window manager's.
+if(WIN32)
+  target_sources(varnock_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/widgets/work_area_win.cpp)
+else()
+  find_package(X11 REQUIRED)
+  target_sources(varnock_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/widgets/work_area_x11.cpp)
+  target_link_libraries(varnock_ui PRIVATE X11::X11)
+endif()

@@ -48,8 +48,9 @@ std::string MessageBoxRecorder::show(const ui::tk::Args& args) {
   throw std::runtime_error("no scripted answer for the message box");
 }
 
-TkHarness::DisplaySetter::DisplaySetter() {
-  const std::string path = VARNOCK_TEST_XVFB_DIR "/display";
+TkHarness::DisplaySetter::DisplaySetter(const char* display_dir) {
+  const std::string path =
+      std::string(display_dir != nullptr ? display_dir : VARNOCK_TEST_XVFB_DIR) + "/display";
   std::ifstream in(path);
   std::string display;
   if (!(in >> display)) {
@@ -60,8 +61,8 @@ TkHarness::DisplaySetter::DisplaySetter() {
   set_env("DISPLAY", display);
 }
 
-TkHarness::TkHarness(Options options) {
-  interp_.call("wm", "geometry", ".", options.root_geometry);
+TkHarness::TkHarness(Options options) : display_(options.display_dir) {
+  if (options.root_geometry != nullptr) interp_.call("wm", "geometry", ".", options.root_geometry);
   if (options.record_message_boxes) recorder_.emplace(interp_);
   interp_.update();
 }

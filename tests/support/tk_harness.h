@@ -56,7 +56,10 @@ class TkHarness {
  public:
   struct Options {
     bool record_message_boxes = true;
+    // Null leaves the root window's size to the program and the window manager.
     const char* root_geometry = "1200x800+0+0";
+    // The fixture folder of another display (xvfb-test-display); null means the gui fixture's.
+    const char* display_dir = nullptr;
   };
 
   TkHarness() : TkHarness(Options{}) {}
@@ -74,7 +77,7 @@ class TkHarness {
 
  private:
   struct DisplaySetter {
-    DisplaySetter();
+    explicit DisplaySetter(const char* display_dir);
   };
 
   DisplaySetter display_;

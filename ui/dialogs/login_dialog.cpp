@@ -77,6 +77,7 @@ LoginDialog::LoginDialog(tk::Interp& interp, const std::string& master, config::
 
   bind("all", SETTINGS_CHORD, [this] { _toggle_settings(); });
   bind(w, "<Return>", [this] { _do_login(); });
+  bind(w, "<KP_Enter>", [this] { _do_login(); });  // the keypad's Enter means the same
   interp.call("wm", "protocol", w, "WM_DELETE_WINDOW", command([this] { _on_close(); }));
 }
 

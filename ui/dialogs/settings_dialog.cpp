@@ -89,7 +89,9 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   interp.call("pack", btn_test_, "-pady", 6);
 
   btn_save_ = button(w + ".save", "บันทึก", &SettingsDialog::_save);
-  interp.call("pack", btn_save_, "-pady", 10);
+  // Packed before the notebook, from the bottom: a dialog cut down to a small screen takes the
+  // room from the tabs and keeps its closing button.
+  interp.call("pack", btn_save_, "-side", "bottom", "-pady", 10, "-before", notebook_);
 
   _refresh_users();
 }

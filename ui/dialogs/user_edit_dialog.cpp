@@ -44,6 +44,7 @@ UserEditDialog::UserEditDialog(tk::Interp& interp, const std::string& master,
   interp.call("pack", btn_cancel_, "-side", "left");
 
   bind(w, "<Return>", [this] { _ok(); });
+  bind(w, "<KP_Enter>", [this] { _ok(); });  // the keypad's Enter means the same
 
   interp.call("wm", "transient", w, master);
   interp.call("grab", "set", w);

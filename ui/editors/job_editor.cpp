@@ -141,14 +141,22 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   enabled_box_ = check_box(enabled_row + ".box", "", enabled_var_, nullptr);
   interp.call("pack", enabled_box_, "-side", "left");
 
-  section_label(w + ".msg_label", "ข้อความ (Template)");
-  txt_msg_ = text_area(w + ".msg", 5, "word", member_text(record, "message"));
-  section_label(w + ".sql_label", "SQL Script");
-  txt_sql_ = text_area(w + ".sql", 8, "none", member_text(record, "sql"));
+  // The two text areas share a grid, so a dialog shorter than they ask for takes lines from both
+  // alike; packed one under the other, the second would vanish first.
+  const std::string texts = w + ".texts";
+  interp.call("ttk::frame", texts);
+  interp.call("pack", texts, "-fill", "both", "-expand", true);
+  interp.call("grid", "columnconfigure", texts, 0, "-weight", 1);
+  txt_msg_ = text_area(texts, 0, "ข้อความ (Template)", 5, "word", member_text(record, "message"));
+  txt_sql_ = text_area(texts, 1, "SQL Script", 8, "none", member_text(record, "sql"));
 
+  // The closing row is packed first, from the bottom: when the screen is too small for the whole
+  // dialog, the text areas give up their lines and the buttons stay where they can be pressed.
+  // It is made last all the same, so the keyboard reaches it after the fields.
   const std::string buttons = w + ".buttons";
   interp.call("ttk::frame", buttons);
-  interp.call("pack", buttons, "-fill", "x", "-padx", 0, "-pady", 8);
+  interp.call("pack", buttons, "-side", "bottom", "-fill", "x", "-padx", 0, "-pady", 8, "-before",
+              interp.call_list("pack", "slaves", w).front());
   btn_save_ = buttons + ".save";
   interp.call("ttk::button", btn_save_, "-text", "บันทึก", "-command", command([this] { _save(); }));
   interp.call("pack", btn_save_, "-side", "left", "-padx", 6);
@@ -213,13 +221,20 @@ std::string JobEditor::row(const std::string& path, int pady_above, int pady_bel
   return path;
 }
 
-std::string JobEditor::text_area(const std::string& path, int lines, std::string_view wrap,
-                                 std::string_view content) {
-  interp().call("text", path, "-height", lines, "-wrap", wrap);
-  interp().call("pack", path, "-fill", "both", "-expand", true, "-padx", 6, "-pady",
-                tk::make_list(0, 6));
-  interp().call(path, "insert", "end", content);
-  return path;
+std::string JobEditor::text_area(const std::string& grid, int index, std::string_view title,
+                                 int lines, std::string_view wrap, std::string_view content) {
+  const std::string stem = grid + (index == 0 ? ".msg" : ".sql");
+  const int label_row = 2 * index;
+  interp().call("ttk::label", stem + "_label", "-text", title);
+  interp().call("grid", stem + "_label", "-row", label_row, "-column", 0, "-sticky", "w", "-padx",
+                6, "-pady", 0);
+  interp().call("text", stem, "-height", lines, "-wrap", wrap);
+  interp().call("grid", stem, "-row", label_row + 1, "-column", 0, "-sticky", "nsew", "-padx", 6,
+                "-pady", tk::make_list(0, 6));
+  // Equal weights: the areas share extra room and a shortage alike, as two packed areas would.
+  interp().call("grid", "rowconfigure", grid, label_row + 1, "-weight", 1);
+  interp().call(stem, "insert", "end", content);
+  return stem;
 }
 
 void JobEditor::set_entry(const std::string& entry, std::string_view text) {

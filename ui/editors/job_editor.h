@@ -67,8 +67,9 @@ class JobEditor : public Toplevel {
                         void (JobEditor::*handler)());
   void section_label(const std::string& path, std::string_view text);
   std::string row(const std::string& path, int pady_above, int pady_below);
-  std::string text_area(const std::string& path, int lines, std::string_view wrap,
-                        std::string_view content);
+  // The labelled text area number `index` (0 template, 1 SQL) of the grid `grid`.
+  std::string text_area(const std::string& grid, int index, std::string_view title, int lines,
+                        std::string_view wrap, std::string_view content);
   void set_entry(const std::string& entry, std::string_view text);
   jobs::JobEditorFields read_fields();
 

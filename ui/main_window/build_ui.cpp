@@ -3,6 +3,7 @@
 
 #include "ui/main_window/layout.h"
 #include "ui/main_window/varnock_app.h"
+#include "ui/widgets/button_width.h"
 
 namespace varnock::ui {
 namespace {
@@ -52,6 +53,19 @@ std::string add_editor(tk::Interp& root, const std::string& frame, std::string_v
 }  // namespace
 
 void VarnockApp::_build_ui() {
+  // The log pane and the bar above it are packed first, from the bottom: when the window has less
+  // height than the panes ask for (a laptop screen, a maximised window), the panes shrink and the
+  // log keeps its lines.
+  log = ".log";
+  root.call("text", log, "-height", LOG_PANE_LINES, "-state", "disabled");
+  root.call("pack", log, "-side", "bottom", "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
+            pad_y(SIDES_6_BELOW_6));
+
+  // Holds nothing; kept for the layout's shape.
+  bottom_bar_ = ".bottom_bar";
+  root.call("ttk::frame", bottom_bar_);
+  root.call("pack", bottom_bar_, "-side", "bottom", "-fill", "x");
+
   main_pane = ".main_pane";
   root.call("ttk::panedwindow", main_pane, "-orient", "horizontal");
   root.call("pack", main_pane, "-fill", "both", "-expand", 1);
@@ -65,16 +79,6 @@ void VarnockApp::_build_ui() {
   root.call("ttk::panedwindow", right, "-orient", "vertical");
   root.call(main_pane, "add", right, "-weight", RIGHT_PART_WEIGHT);
   _build_editor_side(right);
-
-  // Holds nothing; kept for the layout's shape.
-  bottom_bar_ = ".bottom_bar";
-  root.call("ttk::frame", bottom_bar_);
-  root.call("pack", bottom_bar_, "-fill", "x");
-
-  log = ".log";
-  root.call("text", log, "-height", LOG_PANE_LINES, "-state", "disabled");
-  root.call("pack", log, "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
-            pad_y(SIDES_6_BELOW_6));
 }
 
 void VarnockApp::_build_job_side(const std::string& parent) {
@@ -86,25 +90,44 @@ void VarnockApp::_build_job_side(const std::string& parent) {
     root.call(tree, "heading", column.id, "-text", column.heading);
     root.call(tree, "column", column.id, "-width", column.width, "-anchor", column.anchor);
   }
-  root.call("pack", tree, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
-            pad_y(ALL_6));
   root.bind(tree, "<<TreeviewSelect>>", [this] { on_tree_select(); });
+  root.bind(tree, "<Configure>",
+            [this](const tk::Args& args) { _fit_job_columns(std::stoi(args.at(0))); }, {"%w"});
 
+  // The bar is packed before the table, from the bottom, so a short window takes rows from the
+  // table and never a button.
   const std::string bar = parent + ".bar";
   root.call("ttk::frame", bar);
-  root.call("pack", bar, "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
+  root.call("pack", bar, "-side", "bottom", "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
             pad_y(SIDES_6_BELOW_6));
+  root.call("pack", tree, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
+            pad_y(ALL_6));
   for (std::size_t i = 0; i < BAR_BUTTONS.size(); ++i) {
     const BarButton& button = BAR_BUTTONS[i];
     const std::string path = bar + ".b" + std::to_string(i + 1);
     const Action member = member_for(button.action);
+    // A designed width too narrow for its label in the font in use gives way to the label.
     root.call("ttk::button", path, "-text", button.label, "-style", button.style, "-width",
-              button.width, "-command", _command([this, member] { (this->*member)(); }));
+              label_fitting_width(root, button.style, button.label, button.width), "-command",
+              _command([this, member] { (this->*member)(); }));
     root.call("pack", path, "-side", "left", "-padx", pad_x(button.margin), "-pady",
               pad_y(button.margin));
     if (button.action == BarAction::add_job) btn_add = path;
     if (button.action == BarAction::edit_job) btn_edit = path;
   }
+}
+
+void VarnockApp::_fit_job_columns(int table_width) {
+  // Tk 8.6 never narrows a table's columns: in a table narrower than their designed widths (the
+  // left pane on a laptop screen) the last ones, "สถานะ" among them, fall off its edge. There each
+  // column takes its designed share of the width; once the table is wide enough, Tk's own
+  // stretching takes over from whatever widths the columns have.
+  int designed = 0;
+  for (const JobColumn& column : JOB_COLUMNS) designed += column.width;
+  const int available = table_width - JOB_TABLE_FRAME;
+  if (available <= 0 || available >= designed) return;
+  for (const JobColumn& column : JOB_COLUMNS)
+    root.call(tree, "column", column.id, "-width", column.width * available / designed);
 }
 
 void VarnockApp::_build_editor_side(const std::string& parent) {

@@ -72,6 +72,8 @@ inline constexpr int TEMPLATE_EDITOR_LINES = 6;
 inline constexpr int SQL_EDITOR_LINES = 12;
 inline constexpr int PREVIEW_ROWS = 10;
 inline constexpr int LOG_PANE_LINES = 6;
+// Pixels of a table's width that its border takes from its columns.
+inline constexpr int JOB_TABLE_FRAME = 4;
 
 // Pane weights.
 inline constexpr int LEFT_PART_WEIGHT = 2;

@@ -70,7 +70,10 @@ void VarnockApp::_detach() noexcept {
     }
   };
   if (!maximize_timer_.empty()) quietly([&] { root.after_cancel(maximize_timer_); });
-  if (!tree.empty()) quietly([&] { root.unbind(tree, "<<TreeviewSelect>>"); });
+  if (!tree.empty()) {
+    quietly([&] { root.unbind(tree, "<<TreeviewSelect>>"); });
+    quietly([&] { root.unbind(tree, "<Configure>"); });
+  }
   for (const std::string& widget : {main_pane, bottom_bar_, log}) {
     if (!widget.empty()) quietly([&] { root.call("destroy", widget); });
   }

@@ -133,6 +133,8 @@ class VarnockApp {
   void _build_ui();
   void _build_job_side(const std::string& parent);
   void _build_editor_side(const std::string& parent);
+  // Shares a job table narrower than its designed columns out among them.
+  void _fit_job_columns(int table_width);
   void _schedule_all_enabled_jobs();
   void _apply_preview(const Rows& rows);
   // A Tcl command running `action`, deleted with the window.

@@ -2,6 +2,7 @@
 // the maximised state.
 #include "ui/main_window/messages.h"
 #include "ui/main_window/varnock_app.h"
+#include "ui/widgets/screen_area.h"
 
 namespace varnock::ui {
 
@@ -12,6 +13,7 @@ void VarnockApp::_apply_fonts() {
     style.emplace(root);
     use_preferred_theme(*style);
     make_button_styles(*style);
+    set_table_row_height(*style);
   } catch (const tk::TclError&) {
   }
 }
@@ -25,14 +27,35 @@ void VarnockApp::toggle_theme() {
   } catch (const tk::TclError&) {
     return;  // not available here: the theme in use stays, without a line
   }
+  // Row heights are kept per theme: the new one gets them too, so Thai rows stay whole.
+  try {
+    set_table_row_height(*style);
+  } catch (const tk::TclError&) {
+  }
   logmsg(std::string(THEME_CHANGED_TEXT) + theme);
 }
 
 void VarnockApp::_maximize_soft() {
+  // Cosmetic: every failure is silent.
   try {
     root.call("wm", "state", ".", "zoomed");
+    return;
   } catch (const tk::TclError&) {
-    // No "zoomed" state on this windowing system (X11): the window keeps its size.
+  }
+  // X11 has no "zoomed" state; its window managers maximise through this attribute.
+  try {
+    root.call("wm", "attributes", ".", "-zoomed", 1);
+    return;
+  } catch (const tk::TclError&) {
+  }
+  // Neither: the window takes the screen's usable size.
+  try {
+    const ScreenArea area = usable_area(root, ".");
+    const WindowSize size = largest_window(area);
+    root.call("wm", "geometry", ".",
+              std::to_string(size.width) + "x" + std::to_string(size.height) + "+" +
+                  std::to_string(area.x) + "+" + std::to_string(area.y));
+  } catch (const std::exception&) {
   }
 }
 

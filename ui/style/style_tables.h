@@ -55,4 +55,8 @@ inline constexpr int BUTTON_PADDING_Y = 4;
 inline constexpr int BUTTON_FONT_SIZE = 10;
 inline constexpr std::string_view BUTTON_FONT_WEIGHT = "bold";
 
+// Pixels added to the font's line spacing for a table row: Thai vowels and tone marks above and
+// below the line then stay inside the row and its selection band.
+inline constexpr int TABLE_ROW_MARGIN = 4;
+
 }  // namespace varnock::ui

@@ -39,6 +39,14 @@ void make_button_styles(const TtkStyle& style) {
   }
 }
 
+void set_table_row_height(const TtkStyle& style) {
+  tk::Interp& interp = style.interp();
+  std::string font = interp.call("ttk::style", "lookup", "Treeview", "-font");
+  if (font.empty()) font = "TkDefaultFont";
+  const int line_spacing = std::stoi(interp.call("font", "metrics", font, "-linespace"));
+  style.configure("Treeview", "-rowheight", line_spacing + TABLE_ROW_MARGIN);
+}
+
 void use_preferred_theme(const TtkStyle& style) {
   try {
     style.theme_use(PREFERRED_THEME);

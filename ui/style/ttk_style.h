@@ -43,6 +43,10 @@ void apply_named_fonts(tk::Interp& interp);
 // Defines the eight coloured button styles, in order, on the theme in use. Throws tk::TclError.
 void make_button_styles(const TtkStyle& style);
 
+// Makes the rows of every tree table (ttk::treeview) as tall as their font's line spacing plus
+// TABLE_ROW_MARGIN, on the theme in use. Throws tk::TclError.
+void set_table_row_height(const TtkStyle& style);
+
 // Puts the preferred theme in use, or the fallback when the preferred one does not exist. Throws
 // tk::TclError when neither exists.
 void use_preferred_theme(const TtkStyle& style);

@@ -1,5 +1,7 @@
 #include "ui/widgets/center.h"
 
+#include "ui/widgets/screen_area.h"
+
 namespace varnock::ui {
 
 std::string center_geometry(int w, int h, int screen_width, int screen_height) {
@@ -11,9 +13,10 @@ std::string center_geometry(int w, int h, int screen_width, int screen_height) {
 }
 
 std::string _center(tk::Interp& interp, const std::string& window, int w, int h) {
+  const WindowSize size = fit_window({w, h}, usable_area(interp, window));
   const int screen_width = std::stoi(interp.call("winfo", "screenwidth", window));
   const int screen_height = std::stoi(interp.call("winfo", "screenheight", window));
-  return center_geometry(w, h, screen_width, screen_height);
+  return center_geometry(size.width, size.height, screen_width, screen_height);
 }
 
 }  // namespace varnock::ui

@@ -12,7 +12,9 @@ namespace varnock::ui {
 // follows the plus sign ("+-12"), which Tk reads as an offset past the screen's edge.
 std::string center_geometry(int w, int h, int screen_width, int screen_height);
 
-// center_geometry for the screen that `window` is on.
+// center_geometry for the screen that `window` is on, after shrinking w and h to what the screen's
+// usable area holds with the window's frame: a dialog taller than the screen would put its title
+// bar and its buttons out of reach, so here the offsets are never negative.
 std::string _center(tk::Interp& interp, const std::string& window, int w, int h);
 
 }  // namespace varnock::ui

@@ -9,6 +9,7 @@
 #include "ui/dialogs/credentials.h"
 #include "ui/dialogs/db_fields.h"
 #include "ui/widgets/center.h"
+#include "ui/widgets/screen_area.h"
 
 namespace varnock::ui {
 namespace {
@@ -138,6 +139,32 @@ TEST(CenterGeometry, HalvesTheFreeSpaceTruncatingTowardZero) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(center_geometry(c.w, c.h, c.screen_width, c.screen_height), c.expected);
+}
+
+TEST(FitWindow, ShrinksOnlyWhatTheUsableAreaCannotHoldWithTheFrame) {
+  struct Case {
+    WindowSize wanted;
+    ScreenArea area;
+    WindowSize expected;
+  };
+  static constexpr Case cases[] = {
+      {{640, 825}, {0, 0, 1366, 768}, {640, 720}},   // the job editor on a laptop
+      {{600, 600}, {0, 0, 1366, 768}, {600, 600}},   // fits: as designed
+      {{600, 600}, {0, 27, 1024, 573}, {600, 525}},  // a panel takes its part first
+      {{1566, 971}, {0, 0, 1366, 768}, {1350, 720}},
+      {{600, 600}, {0, 0, 10, 20}, {1, 1}},  // never below one pixel
+  };
+  for (const Case& c : cases) {
+    const WindowSize fitted = fit_window(c.wanted, c.area);
+    EXPECT_EQ(fitted.width, c.expected.width);
+    EXPECT_EQ(fitted.height, c.expected.height);
+    // Centred by the rule, the fitted window has no negative offset on a screen of that area.
+    if (c.area.width > FRAME_ALLOWANCE.width && c.area.height > FRAME_ALLOWANCE.height) {
+      EXPECT_EQ(
+          center_geometry(fitted.width, fitted.height, c.area.width, c.area.height).find("+-"),
+          std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -135,15 +135,21 @@ TEST_F(LoginDialogTest, AcceptsOnlyAMatchingUserWithBlanksAroundTheTypedTexts) {
 }
 
 TEST_F(LoginDialogTest, EnterInAnyFieldLogsInAsTheButtonDoes) {
-  auto& dlg = open_login();
-  type(dlg.ent_user(), "tg");
-  type(dlg.ent_pass(), "nope");
-  press(dlg.ent_user(), "<KeyPress-Return>");
-  EXPECT_EQ(boxes().size(), 1u);
-  type(dlg.ent_pass(), "secret");
-  press(dlg.ent_pass(), "<KeyPress-Return>");
-  EXPECT_EQ(successes, 1);
-  EXPECT_FALSE(exists(dlg.path()));
+  // The main keyboard's Enter and the keypad's.
+  for (const char* enter : {"<KeyPress-Return>", "<KeyPress-KP_Enter>"}) {
+    SCOPED_TRACE(enter);
+    auto& dlg = open_login();
+    tk.message_boxes().clear();
+    type(dlg.ent_user(), "tg");
+    type(dlg.ent_pass(), "nope");
+    press(dlg.ent_user(), enter);
+    EXPECT_EQ(boxes().size(), 1u);
+    type(dlg.ent_pass(), "secret");
+    const int before = successes;
+    press(dlg.ent_pass(), enter);
+    EXPECT_EQ(successes, before + 1);
+    EXPECT_FALSE(exists(dlg.path()));
+  }
 }
 
 TEST_F(LoginDialogTest, TheChordShowsAndHidesTheSettingsButtonFromAnyWindowUntilLogin) {

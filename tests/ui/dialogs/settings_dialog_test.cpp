@@ -109,6 +109,12 @@ TEST_F(SettingsDialogTest, TheUserEditorIsModalTrimsAndAnswersEnter) {
   EXPECT_EQ(listed().back(), "lab");
   EXPECT_EQ(on_disk().root()["users"].back()["password"], "p w");
 
+  // The keypad's Enter means the same.
+  invoke(dlg->btn_add());
+  type(editor().ent_user(), "keypad");
+  press(editor().ent_user(), "<KeyPress-KP_Enter>");
+  EXPECT_EQ(listed().back(), "keypad");
+
   // Cancel and the title-bar button close it without a change.
   for (const bool by_button : {true, false}) {
     invoke(dlg->btn_add());
@@ -119,7 +125,7 @@ TEST_F(SettingsDialogTest, TheUserEditorIsModalTrimsAndAnswersEnter) {
       in.call("destroy", editor().path());
       tk.update();
     }
-    EXPECT_EQ(listed().back(), "lab");
+    EXPECT_EQ(listed().back(), "keypad");
   }
 }
 

@@ -18,6 +18,9 @@ class EditorsTest : public MainWindowTest {
  protected:
   using Json = config::Json;
 
+  EditorsTest() = default;
+  explicit EditorsTest(TkHarness::Options options) : MainWindowTest(options) {}
+
   // Bar buttons.
   static constexpr const char* ADD = "\u2795เพิ่ม";
   static constexpr const char* EDIT = "\u270F\uFE0Fแก้ไข";

@@ -44,6 +44,8 @@ MainWindowTest::FreshAppFolder::FreshAppFolder() {
 
 MainWindowTest::MainWindowTest() = default;
 
+MainWindowTest::MainWindowTest(TkHarness::Options options) : tk_(options) {}
+
 MainWindowTest::~MainWindowTest() = default;
 
 config::Json document_with_jobs(config::Json jobs) {

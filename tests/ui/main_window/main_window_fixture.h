@@ -22,7 +22,8 @@ namespace varnock::test {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  MainWindowTest();  // APPDATA first, then the interpreter
+  MainWindowTest();                                     // APPDATA first, then the interpreter
+  explicit MainWindowTest(TkHarness::Options options);  // another display or root size
   ~MainWindowTest() override;
 
   // Saves `document` as config.json and builds the main window on it.

@@ -1,4 +1,6 @@
 // The main window driven as an operator would, without a database.
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -51,21 +53,31 @@ TEST_F(MainWindowTest, ShowsEveryJobAndSchedulesTheEnabledOnes) {
 TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
   open_window(document_with_jobs(Json::array()));
 
+  // The table (about 740 pixels in this 1200 pixel window) is narrower than its designed columns
+  // (870): they share its width in their designed proportions, so the last one still shows.
   const std::vector<std::string> columns = interp().call_list(app().tree, "cget", "-columns");
   ASSERT_EQ(columns.size(), ui::JOB_COLUMNS.size());
+  const int table_width = std::stoi(interp().call("winfo", "width", app().tree));
+  ASSERT_LT(table_width, 870);
+  int total = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ui::JobColumn& column = ui::JOB_COLUMNS[i];
     EXPECT_EQ(columns[i], column.id);
     EXPECT_EQ(interp().call(app().tree, "heading", column.id, "-text"), column.heading);
-    EXPECT_EQ(interp().call(app().tree, "column", column.id, "-width"),
-              std::to_string(column.width));
+    const int width = std::stoi(interp().call(app().tree, "column", column.id, "-width"));
+    total += width;
+    EXPECT_NEAR(static_cast<double>(width) / column.width, static_cast<double>(table_width) / 870,
+                0.02)
+        << column.id;
     EXPECT_EQ(interp().call(app().tree, "column", column.id, "-anchor"), column.anchor);
   }
+  EXPECT_LE(total, table_width);
   EXPECT_EQ(interp().call(app().tree, "cget", "-show"), "headings");
   EXPECT_EQ(interp().call(app().tree, "cget", "-height"), "18");
 
-  // Packed from the left in the table's order, each label, style and width as designed; the
-  // emoji beyond U+FFFF come back from Tk whole.
+  // Packed from the left in the table's order, each label, style and width as designed (or, where
+  // the label is wider than that, the same width as a minimum: see LaptopScreenTest); the emoji
+  // beyond U+FFFF come back from Tk whole.
   const std::string bar = app().btn_add.substr(0, app().btn_add.rfind('.'));
   const std::vector<std::string> packed = interp().call_list("pack", "slaves", bar);
   ASSERT_EQ(packed.size(), ui::BAR_BUTTONS.size());
@@ -73,8 +85,11 @@ TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
     const ui::BarButton& button = ui::BAR_BUTTONS[i];
     EXPECT_EQ(interp().call(packed[i], "cget", "-text"), button.label);
     EXPECT_EQ(interp().call(packed[i], "cget", "-style"), button.style);
-    EXPECT_EQ(interp().call(packed[i], "cget", "-width"), button.width);
+    EXPECT_THAT(interp().call(packed[i], "cget", "-width"),
+                ::testing::AnyOf(std::string(button.width), "-" + std::string(button.width)));
   }
+  // "💾บันทึก" is wider than 6 characters of the bold Thai font: it grows to its label.
+  EXPECT_EQ(interp().call(packed[5], "cget", "-width"), "-6");
   EXPECT_EQ(packed[0], app().btn_add);
   EXPECT_EQ(packed[1], app().btn_edit);
   EXPECT_EQ(interp().call(packed[2], "cget", "-text"),

@@ -22,7 +22,6 @@ namespace {
 
 // Long enough for the window to be mapped, laid out and drawn.
 constexpr int CAPTURE_DELAY_MS = 1500;
-constexpr const char* SCREEN_GEOMETRY = "1600x1000+0+0";
 
 int capture_screen(const std::string& out_path) {
   std::vector<std::string> words = {"xwd", "-root", "-silent", "-out", out_path};
@@ -65,9 +64,9 @@ int run(int argc, char** argv) {
   }
   const std::string out_path = argv[2];
 
+  // The display has a window manager (scripts/screenshot): windows are sized, placed and
+  // maximised as on a user's desktop.
   ui::tk::Interp interp;
-  // Without a window manager there is no maximised state: the root covers the screen instead.
-  interp.call("wm", "geometry", ".", SCREEN_GEOMETRY);
   // Set before the scene, so that a modal dialog's own event loop runs the capture too. The
   // process ends right after it, whatever loop it is in.
   interp.after(CAPTURE_DELAY_MS, [out_path] {

@@ -1,0 +1,241 @@
+// What a user sees on a 1366x768 laptop screen with a window manager: the real main window, its
+// job editor and units dialog, measured with winfo after the window manager has placed them.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/ui/editors/editors_fixture.h"
+#include "ui/main_window/layout.h"
+
+namespace varnock::test {
+namespace {
+
+using config::Json;
+
+constexpr int SCREEN_WIDTH = 1366;
+constexpr int SCREEN_HEIGHT = 768;
+
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+};
+
+// Thai with marks above and below the line ("ฉุ", "ที่", "กุ้ง") in every table.
+Json thai_jobs() {
+  Json jobs = Json::array();
+  for (int i = 0; i < 24; ++i) {
+    jobs.push_back({{"name", "ห้องฉุกเฉิน ที่ตั้งกุ้ง " + std::to_string(i)},
+                    {"days", Json::array({"จันทร์", "พฤหัสบดี"})},
+                    {"times", Json::array({"08:30"})},
+                    {"unit", "ฉุกเฉิน"},
+                    {"message", "📊 รายงาน {n}"},
+                    {"sql", "SELECT 1 AS n"}});
+  }
+  Json document = document_with_jobs(jobs);
+  document["telegram_list"] =
+      Json::array({{{"unit", "ฉุกเฉิน"}, {"bot_token", "1:x"}, {"chat_id", "-1"}},
+                   {{"unit", "ผู้ป่วยในตึกสูติกรรม"}, {"bot_token", ""}, {"chat_id", "-2"}}});
+  return document;
+}
+
+class LaptopScreenTest : public EditorsTest {
+ protected:
+  LaptopScreenTest() : EditorsTest(laptop()) {}
+
+  static TkHarness::Options laptop() {
+    TkHarness::Options options;
+    options.root_geometry = nullptr;  // sized by the program and the window manager, as for a user
+    options.display_dir = VARNOCK_TEST_XVFB_LAPTOP_DIR;
+    return options;
+  }
+
+  int number(const std::string& window, const char* what) {
+    return std::stoi(interp().call("winfo", what, window));
+  }
+  // Where the widget lies on the screen.
+  Box box(const std::string& widget) {
+    return {number(widget, "rootx"), number(widget, "rooty"), number(widget, "width"),
+            number(widget, "height")};
+  }
+  // Runs the event loop until `window` is mapped and has kept its place and size for a while:
+  // the window manager has done with it.
+  void settle(const std::string& window) {
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    const bool settled = run_until([&] {
+      const std::string now = interp().call("winfo", "ismapped", window) == "1"
+                                  ? interp().call("winfo", "geometry", window) + "@" +
+                                        interp().call("winfo", "rootx", window) + "," +
+                                        interp().call("winfo", "rooty", window)
+                                  : std::string();
+      if (now != last) {
+        last = now;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      return !now.empty() &&
+             std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
+    });
+    ASSERT_TRUE(settled) << window << " did not settle";
+  }
+  // The main window, maximised by the window manager.
+  void open_maximised() {
+    open_window(thai_jobs());
+    ASSERT_TRUE(
+        run_until([&] { return interp().call("wm", "attributes", ".", "-zoomed") == "1"; }));
+    settle(".");
+  }
+
+  // Whole on the screen and not covered by anything: a click in its middle reaches it.
+  void expect_whole_on_screen(const std::string& widget) {
+    SCOPED_TRACE(widget);
+    ASSERT_EQ(interp().call("winfo", "ismapped", widget), "1");
+    const Box b = box(widget);
+    EXPECT_GT(b.width, 1);
+    EXPECT_GT(b.height, 1);
+    EXPECT_GE(b.x, 0);
+    EXPECT_GE(b.y, 0);
+    EXPECT_LE(b.right(), SCREEN_WIDTH);
+    EXPECT_LE(b.bottom(), SCREEN_HEIGHT);
+    EXPECT_EQ(interp().call("winfo", "containing", b.x + b.width / 2, b.y + b.height / 2), widget);
+  }
+
+  // The log pane shows its six lines when it has the height it asks for.
+  void expect_six_log_lines() {
+    EXPECT_GE(number(app().log, "height"), number(app().log, "reqheight"));
+    const int line = std::stoi(
+        interp().call("font", "metrics", interp().call(app().log, "cget", "-font"), "-linespace"));
+    EXPECT_GE(number(app().log, "height"), ui::LOG_PANE_LINES * line);
+  }
+
+  std::vector<std::string> bar_buttons() {
+    return interp().call_list("pack", "slaves", app().btn_add.substr(0, app().btn_add.rfind('.')));
+  }
+
+  // The height of the row `id` of a tree table, and the line spacing of the font its rows use.
+  int row_height(const std::string& tree, const std::string& id) {
+    const std::vector<std::string> bbox = interp().call_list(tree, "bbox", id);
+    return bbox.size() == 4 ? std::stoi(bbox[3]) : 0;
+  }
+  int row_line_spacing() {
+    std::string font = interp().call("ttk::style", "lookup", "Treeview", "-font");
+    if (font.empty()) font = "TkDefaultFont";
+    return std::stoi(interp().call("font", "metrics", font, "-linespace"));
+  }
+};
+
+TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
+  open_maximised();
+  const Box window = box(".");
+  EXPECT_LE(window.right(), SCREEN_WIDTH);
+  EXPECT_LE(window.bottom(), SCREEN_HEIGHT);
+  for (const std::string& widget :
+       {app().tree, app().txt_msg, app().txt_sql, app().preview, app().log})
+    expect_whole_on_screen(widget);
+  for (const std::string& button : bar_buttons()) {
+    expect_whole_on_screen(button);
+    // The left pane is wide enough for the whole bar: no button is squeezed or cut by the sash.
+    EXPECT_GE(number(button, "width"), number(button, "reqwidth"));
+    EXPECT_LE(box(button).right(), box(app().tree).right() + 6);
+  }
+  expect_six_log_lines();
+  // Every column of the job table shows, the last ("สถานะ") whole.
+  const std::vector<std::string> cell = interp().call_list(app().tree, "bbox", "0", "enabled");
+  ASSERT_EQ(cell.size(), 4u);
+  EXPECT_GE(std::stoi(cell[2]), 40);
+  EXPECT_LE(std::stoi(cell[0]) + std::stoi(cell[2]), number(app().tree, "width"));
+}
+
+TEST_F(LaptopScreenTest, AtEveryHeightFrom600TheLogAndTheButtonBarStayWhole) {
+  open_maximised();
+  interp().call("wm", "attributes", ".", "-zoomed", 0);
+  settle(".");
+  for (const int height : {600, 640, 700, 740}) {
+    SCOPED_TRACE(height);
+    interp().call("wm", "geometry", ".", "1300x" + std::to_string(height) + "+0+0");
+    settle(".");
+    ASSERT_EQ(number(".", "height"), height);
+    expect_six_log_lines();
+    for (const std::string& button : bar_buttons()) {
+      expect_whole_on_screen(button);
+      EXPECT_LE(box(button).bottom(), box(".").bottom());
+      // Not squeezed: the bar gives each button the room it asks for.
+      EXPECT_GE(number(button, "height"), number(button, "reqheight"));
+    }
+    EXPECT_LE(box(app().log).bottom(), box(".").bottom());
+  }
+}
+
+TEST_F(LaptopScreenTest, BarLabelsAreNeverCut) {
+  open_maximised();
+  for (const std::string& button : bar_buttons()) {
+    SCOPED_TRACE(interp().call(button, "cget", "-text"));
+    std::string font =
+        interp().call("ttk::style", "lookup", interp().call(button, "cget", "-style"), "-font");
+    const int label =
+        std::stoi(interp().call("font", "measure", font, interp().call(button, "cget", "-text")));
+    // The label plus the styles' padding of 10 pixels at either side.
+    EXPECT_GE(number(button, "width"), label + 20);
+  }
+}
+
+TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
+  open_maximised();
+  select_row("0");
+  press(EDIT);
+  ui::JobEditor& ed = editor();
+  settle(ed.path());
+  const Box dialog = box(ed.path());
+  EXPECT_GE(dialog.y, 0);
+  EXPECT_LE(dialog.bottom(), SCREEN_HEIGHT);
+  // The frame's own corner, title bar included, is on the screen too.
+  const std::string geometry = interp().call("wm", "geometry", ed.path());
+  EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
+  expect_whole_on_screen(ed.btn_save());
+  expect_whole_on_screen(ed.btn_cancel());
+  // Both text areas keep a few lines; the shortage is shared between them.
+  const int line = std::stoi(
+      interp().call("font", "metrics", interp().call(ed.txt_sql(), "cget", "-font"), "-linespace"));
+  EXPECT_GE(number(ed.txt_msg(), "height"), 2 * line);
+  EXPECT_GE(number(ed.txt_sql(), "height"), 3 * line);
+
+  // Pressed as a user would, with the pointer.
+  const Box save = box(ed.btn_save());
+  interp().call("event", "generate", ed.btn_save(), "<Enter>");
+  interp().call("event", "generate", ed.btn_save(), "<ButtonPress-1>", "-x", save.width / 2, "-y",
+                save.height / 2);
+  interp().call("event", "generate", ed.btn_save(), "<ButtonRelease-1>", "-x", save.width / 2, "-y",
+                save.height / 2);
+  update();
+  EXPECT_FALSE(dialog_open());
+  EXPECT_TRUE(log_has("Edit Job: ห้องฉุกเฉิน ที่ตั้งกุ้ง 0"));
+}
+
+TEST_F(LaptopScreenTest, ASelectedThaiRowIsAtLeastAsTallAsTheFontsLineSpacing) {
+  open_maximised();
+  select_row("0");
+  EXPECT_GE(row_height(app().tree, "0"), row_line_spacing());
+
+  Rows rows;
+  rows.push_back({{"ward", std::string("ฉุกเฉิน")}, {"n", std::int64_t{3}}});
+  app()._show_preview(rows);
+  update();
+  const std::string preview_row = interp().call_list(app().preview, "children", "").at(0);
+  interp().call(app().preview, "selection", "set", preview_row);
+  update();
+  EXPECT_GE(row_height(app().preview, preview_row), row_line_spacing());
+
+  press(SET_TG);
+  settle(units().path());
+  select_unit_row("0");
+  EXPECT_GE(row_height(units().tv(), "0"), row_line_spacing());
+  // The units dialog fits as well, its buttons included.
+  expect_whole_on_screen(units().btn_save_all());
+}
+
+}  // namespace
+}  // namespace varnock::test
