@@ -1,8 +1,6 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,37 +18,19 @@ namespace varnock::config {
 namespace {
 
 namespace fs = std::filesystem;
+using ConfigFile = testing::ConfigFileTest;
 using testing::read_bytes;
-using testing::stat_of;
+using testing::read_document;
+using testing::file_identity;
+using testing::file_text_of;
+using testing::platform_lines;
+using testing::posix_mode;
 using testing::temp_files_in;
 using testing::write_bytes;
 
 std::string sealed(const char* text) {
   return _enc_str(Json(text)).get<std::string>();
 }
-
-// The text a save writes for a plain, normalised document.
-std::string file_text_of(const Json& plain) {
-  return dump_config_text(_encrypt_cfg_for_disk(plain));
-}
-
-// What the file holds, unsealed.
-Json read_document(const fs::path& path) {
-  auto doc = parse_config_text(read_bytes(path));
-  if (!doc) throw std::runtime_error("unreadable " + path.string());
-  return _decrypt_cfg_in_memory(*doc);
-}
-
-class ConfigFile : public ::testing::Test {
- protected:
-  testing::ScratchDir scratch_;
-  testing::ScopedAppData appdata_{scratch_.path()};
-  fs::path dir_ = scratch_.path() / "Varnock";
-  fs::path path_ = dir_ / "config.json";
-  fs::path bak_ = dir_ / "config.bak";
-
-  void SetUp() override { fs::create_directories(dir_); }
-};
 
 TEST_F(ConfigFile, FirstStartWritesTheDefaultDocumentSealed) {
   fs::remove_all(dir_);
@@ -87,8 +67,10 @@ TEST_F(ConfigFile, FirstStartWritesTheDefaultDocumentSealed) {
       "  ],\n"
       "  \"__enc__\": true\n"
       "}";
-  EXPECT_EQ(read_bytes(path_), expected);
-  EXPECT_EQ(stat_of(path_).st_mode & 07777, 0600u);
+  EXPECT_EQ(read_bytes(path_), platform_lines(expected));
+  if (auto mode = posix_mode(path_)) {
+    EXPECT_EQ(*mode, 0600u);
+  }
   EXPECT_TRUE(temp_files_in(dir_).empty());
 
   doc.root()["users"].clear();  // the copy handed out is the caller's own
@@ -232,18 +214,18 @@ TEST_F(ConfigFile, ANormalisationIsWrittenBackOnceAndThenNothingIsWritten) {
   Json plain = DEFAULT_CFG();
   plain["telegram"] = {{"unit", "U"}, {"bot_token", ""}, {"chat_id", ""}, {"chart_id", "42"}};
   write_bytes(path_, plain.dump(2));
-  const auto before = stat_of(path_);
+  const auto before = file_identity(path_);
 
   Document first = load_config_from(path_);
   EXPECT_EQ(first.root()["telegram"]["chat_id"], "42");
-  EXPECT_NE(stat_of(path_).st_ino, before.st_ino);  // replaced by a rename
+  EXPECT_NE(file_identity(path_), before);  // replaced by a rename
   EXPECT_EQ(read_document(path_)["telegram"]["chat_id"], "42");
   EXPECT_EQ(read_bytes(bak_), plain.dump(2));  // the file as it was, kept before the write-back
 
-  const auto written = stat_of(path_);
+  const auto written = file_identity(path_);
   const std::string text = read_bytes(path_);
   Document second = load_config_from(path_);
-  EXPECT_EQ(stat_of(path_).st_ino, written.st_ino);
+  EXPECT_EQ(file_identity(path_), written);
   EXPECT_EQ(read_bytes(path_), text);
   Json expected = first.to_json();
   expected["__enc__"] = true;
@@ -256,9 +238,9 @@ TEST_F(ConfigFile, AMemberOrderDifferenceAloneIsNotWrittenBack) {
       R"({"users": [{"password": "p", "username": "u"}], "telegram_list": [{"chat_id": "1", "bot_token": "", "unit": "A"}],
                   "jobs": [], "telegram": {"chat_id": "", "bot_token": "", "unit": ""},
                   "db": {"database": "d", "password": "", "user": "u", "port": 1, "host": "h"}})");
-  const auto before = stat_of(path_);
+  const auto before = file_identity(path_);
   Document doc = load_config_from(path_);
-  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);
+  EXPECT_EQ(file_identity(path_), before);
   // The rebuilt unit entry has its own order in memory.
   EXPECT_EQ(doc.root()["telegram_list"][0].begin().key(), "unit");
 }
@@ -267,10 +249,10 @@ TEST_F(ConfigFile, APlainFileLoadsAndIsSealedAtTheNextSave) {
   Json plain = DEFAULT_CFG();
   plain["db"]["password"] = "pw";
   write_bytes(path_, plain.dump(2));
-  const auto before = stat_of(path_);
+  const auto before = file_identity(path_);
   Document doc = load_config_from(path_);
   EXPECT_EQ(doc.to_json().dump(), plain.dump());
-  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);  // nothing to normalise: not written
+  EXPECT_EQ(file_identity(path_), before);  // nothing to normalise: not written
 
   ASSERT_TRUE(_safe_write_json(path_, doc).ok);
   const std::string text = read_bytes(path_);
@@ -293,10 +275,10 @@ TEST_F(ConfigFile, AFileOfAnEarlierInstallationLoadsAndKeepsEverything) {
     crlf += c;
   }
   write_bytes(path_, crlf);
-  const auto before = stat_of(path_);
+  const auto before = file_identity(path_);
 
   Document doc = load_config_from(path_);
-  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);
+  EXPECT_EQ(file_identity(path_), before);
   Json expected = plain;
   expected["__enc__"] = true;  // stays like any member the program does not name
   EXPECT_EQ(doc.to_json().dump(), expected.dump());
@@ -335,11 +317,11 @@ TEST_F(ConfigFile, AFileSealedUnderAnotherPassphraseIsNeverWrittenBack) {
   const Json file = _encrypt_cfg_for_disk(plain, _kdf("another-build!!"));
   const std::string text = dump_config_text(file);
   write_bytes(path_, text);
-  const auto before = stat_of(path_);
+  const auto before = file_identity(path_);
 
   LoadReport report;
   Document doc = load_config_from(path_, &report);
-  EXPECT_EQ(stat_of(path_).st_ino, before.st_ino);
+  EXPECT_EQ(file_identity(path_), before);
   EXPECT_EQ(read_bytes(path_), text);
   ASSERT_EQ(report.warnings.size(), 1u);
   EXPECT_NE(report.warnings[0].find(path_.string()), std::string::npos) << report.warnings[0];
@@ -372,7 +354,9 @@ TEST_F(ConfigFile, SavingWritesTheFormatWithMode0600AndNoTemporaryFile) {
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.message, "");
   EXPECT_EQ(read_bytes(path_), file_text_of(doc.to_json()));
-  EXPECT_EQ(stat_of(path_).st_mode & 07777, 0600u);
+  if (auto mode = posix_mode(path_)) {
+    EXPECT_EQ(*mode, 0600u);
+  }
   EXPECT_TRUE(temp_files_in(dir_).empty());
 
   Document back = load_config_from(path_);
@@ -433,40 +417,6 @@ TEST_F(ConfigFile, ADocumentNestedTooDeeplyIsNotWritten) {
   const SaveResult result = _safe_write_json(path_, doc);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.message.starts_with("บันทึกล้มเหลว: ")) << result.message;
-}
-
-TEST_F(ConfigFile, TheApplicationFolderAndConfigPathComeFromAppData) {
-  // CONFIG_PATH is fixed at its first call, so the process-wide calls run in a child of their own.
-  fs::remove_all(dir_);
-  const auto out = testing::run_in_child([&](int fd) {
-    std::string report;
-    report += CONFIG_PATH() == path_ ? "path " : "PATH=" + CONFIG_PATH().string() + " ";
-    report += fs::is_directory(dir_) ? "dir " : "NODIR ";
-    Document doc = load_config();
-    report += fs::exists(path_) ? "written " : "NOTWRITTEN ";
-    doc.root()["x"] = "y";
-    report += save_config(doc).ok ? "saved " : "NOTSAVED ";
-    setenv("APPDATA", "/nonexistent-elsewhere", 1);
-    report += CONFIG_PATH() == path_ ? "fixed" : "MOVED";
-    if (write(fd, report.data(), report.size()) < 0) _exit(1);
-  });
-  ASSERT_TRUE(out.has_value());
-  EXPECT_EQ(*out, "path dir written saved fixed");
-  EXPECT_EQ(read_document(path_)["x"], "y");
-}
-
-TEST_F(ConfigFile, AConfigJsonThatIsAFifoIsDamagedAndDoesNotBlock) {
-  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
-  const auto out = testing::run_in_child([&](int fd) {
-    alarm(20);  // a blocked open ends the child, and the test fails instead of hanging
-    Document doc = load_config_from(path_);
-    const std::string user = doc.root()["users"][0]["username"].get<std::string>();
-    if (write(fd, user.data(), user.size()) < 0) _exit(1);
-  });
-  ASSERT_TRUE(out.has_value());
-  EXPECT_EQ(*out, "tg");
-  EXPECT_TRUE(S_ISFIFO(stat_of(bak_).st_mode));
-  EXPECT_EQ(read_bytes(path_), file_text_of(DEFAULT_CFG()));
 }
 
 TEST_F(ConfigFile, StaleTemporaryFilesAreRemovedOnLoadAndFreshOnesKept) {

@@ -1,10 +1,5 @@
 #include "config_test_support.h"
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +7,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "config/json_text.h"
+#include "config/sealing.h"
+#include "tests/support/test_env.h"
+
 namespace varnock::config::testing {
 
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "varnock-config-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  path_ = test::make_temp_dir("varnock-config-");
   fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
 }
@@ -35,16 +32,15 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
-ScopedAppData::ScopedAppData(const fs::path& value) {
-  if (const char* old = std::getenv("APPDATA")) old_ = old;
-  setenv("APPDATA", value.c_str(), 1);
+ScopedAppData::ScopedAppData(const fs::path& value) : old_(test::get_env("APPDATA")) {
+  test::set_env("APPDATA", value.string());
 }
 
 ScopedAppData::~ScopedAppData() {
   if (old_)
-    setenv("APPDATA", old_->c_str(), 1);
+    test::set_env("APPDATA", *old_);
   else
-    unsetenv("APPDATA");
+    test::unset_env("APPDATA");
 }
 
 std::string read_bytes(const fs::path& path) {
@@ -61,10 +57,14 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-struct stat stat_of(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path.string());
-  return st;
+std::string file_text_of(const Json& plain) {
+  return dump_config_text(_encrypt_cfg_for_disk(plain));
+}
+
+Json read_document(const fs::path& path) {
+  auto doc = parse_config_text(read_bytes(path));
+  if (!doc) throw std::runtime_error("unreadable " + path.string());
+  return _decrypt_cfg_in_memory(*doc);
 }
 
 std::vector<std::string> temp_files_in(const fs::path& dir) {
@@ -75,82 +75,6 @@ std::vector<std::string> temp_files_in(const fs::path& dir) {
     if (name.rfind("cfg_", 0) == 0) names.push_back(name);
   }
   return names;
-}
-
-std::optional<std::string> run_in_child(const std::function<void(int fd)>& work) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
-    close(fds[0]);
-    work(fds[1]);
-    close(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
-}
-
-namespace {
-
-void write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-const passwd* nobody() {
-  static const passwd* entry = getpwnam("nobody");
-  return entry;
-}
-
-}  // namespace
-
-uid_t unprivileged_uid() {
-  return geteuid() == 0 && nobody() ? nobody()->pw_uid : geteuid();
-}
-gid_t unprivileged_gid() {
-  return geteuid() == 0 && nobody() ? nobody()->pw_gid : getegid();
-}
-
-std::optional<std::string> run_unprivileged(const std::function<std::string()>& work) {
-  const bool as_root = geteuid() == 0;
-  const passwd* user = nobody();
-  return run_in_child([&](int fd) {
-    if (as_root) {
-      if (user == nullptr) {
-        write_all(fd, "DROP-FAILED: no user nobody");
-        return;
-      }
-      if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) {
-        write_all(fd, std::string("DROP-FAILED: ") + std::strerror(errno));
-        return;
-      }
-      if (setuid(0) == 0) {  // must not be able to return to root
-        write_all(fd, "DROP-FAILED: root regained");
-        return;
-      }
-    }
-    write_all(fd, work());
-  });
 }
 
 std::string encode_result(const SaveResult& result) {

@@ -1,10 +1,10 @@
-// Helpers of the configuration store tests: scratch folders, files, and work done in a forked
-// child (an unprivileged user, resource limits, a kill in the middle of a save).
+// Helpers of the configuration store tests: scratch folders, files and what the file system says
+// of them. Work done in forked children (POSIX) is in posix_child.h.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -45,23 +45,41 @@ class ScopedAppData {
 
 std::string read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);
-struct stat stat_of(const std::filesystem::path& path);
+
+// Which file a path names: a file replaced by a rename has another identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity file_identity(const std::filesystem::path& path);
+
+// The permission bits of a file on POSIX systems; nothing on Windows, which has none.
+std::optional<unsigned> posix_mode(const std::filesystem::path& path);
+
+// `text` with the platform's line breaks (CR LF on Windows), as the configuration file has them.
+std::string platform_lines(const std::string& text);
 
 // Names of the "cfg_" temporary files left in a folder.
 std::vector<std::string> temp_files_in(const std::filesystem::path& dir);
 
-// Runs `work` in a forked child and returns what it wrote to its pipe, or nullopt when the child
-// did not end normally. `work` writes to the file descriptor it is given.
-std::optional<std::string> run_in_child(const std::function<void(int fd)>& work);
+// The text a save writes for a plain, normalised document.
+std::string file_text_of(const Json& plain);
 
-// Runs `work` in a forked child that first gives up root for the user "nobody" (when the tests run
-// as root; an unprivileged runner is already subject to file modes). Returns the child's text;
-// a failure to drop privileges is reported as "DROP-FAILED: ...", never skipped.
-std::optional<std::string> run_unprivileged(const std::function<std::string()>& work);
+// What the file holds, unsealed.
+Json read_document(const std::filesystem::path& path);
 
-// The uid and gid that run_unprivileged runs as.
-uid_t unprivileged_uid();
-gid_t unprivileged_gid();
+// A scratch application folder under APPDATA, with the paths of config.json and config.bak.
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  ScratchDir scratch_;
+  ScopedAppData appdata_{scratch_.path()};
+  std::filesystem::path dir_ = scratch_.path() / "Varnock";
+  std::filesystem::path path_ = dir_ / "config.json";
+  std::filesystem::path bak_ = dir_ / "config.bak";
+
+  void SetUp() override { std::filesystem::create_directories(dir_); }
+};
 
 // A SaveResult through a pipe.
 std::string encode_result(const SaveResult& result);

@@ -17,6 +17,7 @@
 #include "config/json_text.h"
 #include "config/sealing.h"
 #include "config_test_support.h"
+#include "posix_child.h"
 
 namespace varnock::config {
 namespace {

@@ -36,15 +36,6 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 void expect_assets_copied(const fs::path& logo_dir) {
   for (const char* name : ASSET_FILES) {
     const fs::path copy = logo_dir / name;
@@ -107,6 +98,15 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
 // Under Wine the whole-program test starts varnock.exe the way a user does (scripts/test-windows).
 #ifndef _WIN32
 extern "C" char** environ;
+
+bool wait_for(const std::function<bool()>& done, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
 
 // Runs a shell command line of the test's own making; `input` goes to its standard input.
 int run(const std::string& command, const std::string& input = {}) {
