@@ -28,6 +28,46 @@ TEST(RunSnapshot, TheSelectedRecordTakesTheEditorsTextTrimmed) {
   EXPECT_EQ(snapshot.job, (Json{{"name", "A"}, {"sql", "SELECT 2"}, {"message", "รายงาน {x}"}}));
 }
 
+TEST(RunSnapshot, TheWriteBackNeverChangesWhatAStoredTextMeans) {
+  struct Case {
+    const char* name;
+    Json stored;  // the record's member, absent when null
+    std::string editor;
+    Json written;  // the member afterwards, absent when null
+  };
+  const Case message_cases[] = {
+      // Shown unchanged (the text area adds its own final line break): left as stored.
+      {"no header line", "\n{id} - {name}", "\n{id} - {name}\n", "\n{id} - {name}"},
+      {"trailing blanks", "รายงาน  \n{n}  ", "รายงาน  \n{n}  \n", "รายงาน  \n{n}  "},
+      {"not text", 5, "5\n", 5},
+      // Edited: the leading line break of a template without a header line stays.
+      {"edited, no header line", "\n{id}", "\n{id} - {name}\n\n", "\n{id} - {name}"},
+      {"edited, blanks then a break", "x", " \t\n{id}\n", "\n{id}"},
+      {"edited, leading blanks", "x", "  รายงาน\n{n}\n", "รายงาน\n{n}"},
+      {"edited to nothing", "x", " \n \n", ""},
+      {"absent", nullptr, "\n", ""},
+  };
+  for (const auto& c : message_cases) {
+    Json record = {{"name", "A"}};
+    if (!c.stored.is_null()) record["message"] = c.stored;
+    write_back_editor_text(record, "message", c.editor, EditorTrim::template_text);
+    EXPECT_EQ(record.value("message", Json()), c.written) << c.name;
+  }
+
+  Json record = {{"sql", "\nSELECT 1"}};
+  write_back_editor_text(record, "sql", "\nSELECT 1\n", EditorTrim::both_ends);
+  EXPECT_EQ(record["sql"], "\nSELECT 1");
+  write_back_editor_text(record, "sql", "\nSELECT 2\n", EditorTrim::both_ends);
+  EXPECT_EQ(record["sql"], "SELECT 2");
+
+  // Through the run's snapshot: selecting a job without a header line and running it keeps it.
+  config::Document doc{Json{{"jobs", {{{"name", "A"}, {"message", "\n{id} - {name}"}}}}}};
+  const auto job = doc.jobs()[0];
+  const auto snapshot = take_run_snapshot(doc, job, job, editors("\n", "\n{id} - {name}\n"));
+  EXPECT_EQ((*job)["message"], "\n{id} - {name}");
+  EXPECT_EQ(snapshot.job["message"], "\n{id} - {name}");
+}
+
 TEST(RunSnapshot, ARecordWithEqualContentIsNotTheSelectedOne) {
   config::Document doc{Json{{"jobs", {{{"name", "A"}, {"sql", "SELECT 1"}}}}}};
   const auto selected = config::make_record(*doc.jobs()[0]);
