@@ -202,6 +202,9 @@ struct FakeBotApi::Impl {
 FakeBotApi::FakeBotApi() : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
   impl.server.set_keep_alive_max_count(1000);
+  // Headers and body are written apart: without this, Nagle and the client's delayed ACK hold
+  // every answer on a reused connection for 40 ms.
+  impl.server.set_tcp_nodelay(true);
   impl.server.Post(
       ".*", [&impl](const httplib::Request& req, httplib::Response& res,
                     const httplib::ContentReader& reader) { impl.handle(req, res, &reader); });
