@@ -2,12 +2,18 @@
 // the line-break escapes and the "▶️TG" rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
 #include "jobs/job_run_target.h"
+#include "jobs/run_queue.h"
 
 namespace varnock::jobs {
 namespace {
@@ -183,6 +189,53 @@ TEST(RunSelectedJobNow, RunsASelectedRecordWithAtLeastOneKey) {
   const auto disabled = config::make_record({{"name", "A"}, {"enabled", false}});
   EXPECT_TRUE(run_selected_job_now(disabled, run));
   EXPECT_EQ(ran, std::vector{disabled});
+}
+
+TEST(RunQueue, AtMostTheLimitRunAtOnceAndNoRunIsDropped) {
+  constexpr int RUNS = 10;
+  RunQueue queue(3);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  int running = 0;
+  int most = 0;
+  std::vector<int> started;
+  int ended = 0;
+  for (int i = 0; i < RUNS; ++i) {
+    queue.submit([&, i] {
+      std::unique_lock lock(mutex);
+      started.push_back(i);
+      most = std::max(most, ++running);
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+      --running;
+      ++ended;
+      changed.notify_all();
+    });
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return running == 3; }));
+  }
+  EXPECT_EQ(queue.running(), 3u);
+  EXPECT_EQ(queue.waiting(), std::size_t{RUNS - 3});
+  {
+    std::unique_lock lock(mutex);
+    released = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return ended == RUNS; }));
+    EXPECT_EQ(most, 3);
+    // Every run once: none is dropped while waiting.
+    std::sort(started.begin(), started.end());
+    std::vector<int> all(RUNS);
+    for (int i = 0; i < RUNS; ++i) all[i] = i;
+    EXPECT_EQ(started, all);
+  }
+  for (int i = 0; i < 3000 && queue.running() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(queue.running(), 0u);
+  EXPECT_EQ(queue.waiting(), 0u);
 }
 
 }  // namespace
