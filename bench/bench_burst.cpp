@@ -223,9 +223,13 @@ void BM_burst_of_200_jobs(benchmark::State& state) {
     // Every row line of every job exactly once among the delivered messages.
     std::map<std::string, int> seen;
     std::size_t delivered = 0;
+    steady_clock::time_point last_other_chat = minute_real;
     for (const auto& request : api.requests()) {
       if (!request.delivered) continue;
       ++delivered;
+      if (request.chat_id != THROTTLED_CHAT) {
+        last_other_chat = std::max(last_other_chat, request.received_at);
+      }
       std::istringstream text(request.text);
       for (std::string line; std::getline(text, line);) ++seen[line];
     }
@@ -244,6 +248,8 @@ void BM_burst_of_200_jobs(benchmark::State& state) {
     for (const auto& line : host->lines()) sent += line.find("] ส่งแล้ว") != std::string::npos;
 
     state.counters["minute_to_last_s"] = duration<double>(host->last_line() - minute_real).count();
+    state.counters["minute_to_last_other_chat_s"] =
+        duration<double>(last_other_chat - minute_real).count();
     state.counters["runs_sent"] = static_cast<double>(sent);
     state.counters["runs_ended"] = static_cast<double>(host->line_count());
     state.counters["chunks_delivered"] = static_cast<double>(delivered);

@@ -147,6 +147,7 @@ struct FakeBotApi::Impl {
           reply = Reply::too_many(*wait);
       }
       record.delivered = is_accepted(reply.kind);
+      record.received_at = std::chrono::steady_clock::now();
       received.push_back(record);
       message_id = next_message_id++;
     }

@@ -26,6 +26,7 @@ struct ReceivedRequest {
   std::string text;
   int remote_port = -1;    // the client's port: equal ports mean one reused connection
   bool delivered = false;  // answered as sent (ok or slow): the message is in the chat
+  std::chrono::steady_clock::time_point received_at{};
 };
 
 // How the fake answers one request.
