@@ -54,6 +54,8 @@ BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
   // A chunk is tens of kilobytes once escaped; waiting for "100 Continue" only costs time.
   set_option(easy, CURLOPT_HTTPHEADER, headers_.native());
   set_option(easy, CURLOPT_POST, 1L);
+  // One connection per session: a new one replaces (and closes) the old.
+  set_option(easy, CURLOPT_MAXCONNECTS, 1L);
   set_option(easy, CURLOPT_READFUNCTION, &BotSession::on_read);
   set_option(easy, CURLOPT_READDATA, this);
   set_option(easy, CURLOPT_SEEKFUNCTION, &BotSession::on_seek);
@@ -79,6 +81,8 @@ BotReply BotSession::send_message(std::string_view chat_id, std::string_view tex
 
   CURL* easy = easy_.native();
   set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+  set_option(easy, CURLOPT_FRESH_CONNECT, fresh_connection_ ? 1L : 0L);
+  fresh_connection_ = false;
   const CURLcode result = curl_easy_perform(easy);
   if (answer_too_large_) {
     throw TelegramError("The Telegram Bot API address gave an answer too large to be the Bot API.");

@@ -27,6 +27,11 @@ class BotSession {
   // fails instead, and the caller reports the chunk as lost rather than sending it twice.
   BotReply send_message(std::string_view chat_id, std::string_view text);
 
+  // The next message goes on a new connection, and the old one is closed: after a wait of
+  // seconds (429) the server may be closing it just as the request goes out, and then the
+  // request could neither be resent nor be known to have arrived.
+  void use_fresh_connection() { fresh_connection_ = true; }
+
  private:
   static std::size_t on_data(char* data, std::size_t size, std::size_t count, void* session);
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* session);
@@ -39,6 +44,7 @@ class BotSession {
   std::string body_;
   std::size_t body_read_ = 0;  // bytes of body_ handed to libcurl so far
   bool resend_refused_ = false;
+  bool fresh_connection_ = false;
   std::string answer_;
   bool answer_too_large_ = false;
   char error_[CURL_ERROR_SIZE] = {};

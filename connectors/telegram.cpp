@@ -37,6 +37,7 @@ void send_chunks(const std::string& bot_token, const std::string& chat_id, const
         std::this_thread::sleep_for(*wait);
       }
       waited += *wait;
+      session.use_fresh_connection();
     }
   }
 }

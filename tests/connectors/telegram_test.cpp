@@ -112,6 +112,13 @@ TEST_F(TelegramDelivery, WaitsAsToldOnTooManyRequestsThenSendsTheChunkAgain) {
   EXPECT_EQ(texts_received(),
             (std::vector<std::string>{chunks[0], chunks[1], chunks[1], chunks[1], chunks[2]}));
   EXPECT_EQ(waits, (std::vector<seconds>{seconds(7), seconds(3)}));
+  // After each wait the connection, idle meanwhile, is not trusted: the chunk goes on a new one,
+  // which the following chunks keep.
+  const auto requests = api.requests();
+  EXPECT_EQ(requests[1].remote_port, requests[0].remote_port);
+  EXPECT_NE(requests[2].remote_port, requests[1].remote_port);
+  EXPECT_NE(requests[3].remote_port, requests[2].remote_port);
+  EXPECT_EQ(requests[4].remote_port, requests[3].remote_port);
 }
 
 TEST_F(TelegramDelivery, RealWaitOnTooManyRequests) {

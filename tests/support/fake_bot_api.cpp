@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -206,6 +207,10 @@ FakeBotApi::FakeBotApi() : impl_(std::make_unique<Impl>()) {
   // Headers and body are written apart: without this, Nagle and the client's delayed ACK hold
   // every answer on a reused connection for 40 ms.
   impl.server.set_tcp_nodelay(true);
+  // httplib serves a kept-alive connection on one pool thread until it closes: with its default
+  // eight threads, eight senders waiting out a 429 would hold every other sender off for the
+  // keep-alive time. httplib takes ownership of the pool.
+  impl.server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(64).release(); };
   impl.server.Post(
       ".*", [&impl](const httplib::Request& req, httplib::Response& res,
                     const httplib::ContentReader& reader) { impl.handle(req, res, &reader); });
