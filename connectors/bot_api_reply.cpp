@@ -1,5 +1,9 @@
 #include "connectors/bot_api_reply.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace varnock::connectors {
@@ -31,7 +35,11 @@ BotReply read_bot_reply(long http_status, std::string_view body) {
   const auto parameters = json.find("parameters");
   if (parameters != json.end() && parameters->is_object()) {
     const auto retry_after = parameters->find("retry_after");
-    if (retry_after != parameters->end() && retry_after->is_number_integer()) {
+    if (retry_after != parameters->end() && retry_after->is_number_unsigned()) {
+      // Beyond the largest signed number it is still a wait far past any budget, not a negative.
+      reply.retry_after = static_cast<long long>(std::min<std::uint64_t>(
+          retry_after->get<std::uint64_t>(), std::numeric_limits<long long>::max()));
+    } else if (retry_after != parameters->end() && retry_after->is_number_integer()) {
       reply.retry_after = retry_after->get<long long>();
     }
   }

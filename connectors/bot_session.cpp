@@ -1,7 +1,11 @@
 #include "connectors/bot_session.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "connectors/bot_api_transport.h"
 #include "connectors/bot_api_url.h"
 #include "connectors/errors.h"
 
@@ -27,6 +31,7 @@ void set_option(CURL* easy, CURLoption option, Value value) {
 BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
                        const DeliveryLimits& limits)
     : url_(send_message_url(api_url, bot_token)) {
+  require_safe_transport(url_);
   if (!easy_ || !headers_.append("Expect:")) {
     throw TelegramError("The HTTPS client could not start a Telegram Bot API session.");
   }
@@ -49,6 +54,12 @@ BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
   // A chunk is tens of kilobytes once escaped; waiting for "100 Continue" only costs time.
   set_option(easy, CURLOPT_HTTPHEADER, headers_.native());
   set_option(easy, CURLOPT_POST, 1L);
+  // One connection per session: a new one replaces (and closes) the old.
+  set_option(easy, CURLOPT_MAXCONNECTS, 1L);
+  set_option(easy, CURLOPT_READFUNCTION, &BotSession::on_read);
+  set_option(easy, CURLOPT_READDATA, this);
+  set_option(easy, CURLOPT_SEEKFUNCTION, &BotSession::on_seek);
+  set_option(easy, CURLOPT_SEEKDATA, this);
   set_option(easy, CURLOPT_WRITEFUNCTION, &BotSession::on_data);
   set_option(easy, CURLOPT_WRITEDATA, this);
 }
@@ -62,16 +73,25 @@ std::string BotSession::escape(std::string_view value) const {
 
 BotReply BotSession::send_message(std::string_view chat_id, std::string_view text) {
   body_ = "chat_id=" + escape(chat_id) + "&text=" + escape(text);
+  body_read_ = 0;
+  resend_refused_ = false;
   answer_.clear();
   answer_too_large_ = false;
   error_[0] = '\0';
 
   CURL* easy = easy_.native();
-  set_option(easy, CURLOPT_POSTFIELDS, body_.c_str());
   set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+  set_option(easy, CURLOPT_FRESH_CONNECT, fresh_connection_ ? 1L : 0L);
+  fresh_connection_ = false;
   const CURLcode result = curl_easy_perform(easy);
   if (answer_too_large_) {
     throw TelegramError("The Telegram Bot API address gave an answer too large to be the Bot API.");
+  }
+  if (resend_refused_) {
+    throw TelegramError(
+        "The connection to the Telegram Bot API broke after a message was sent and before the "
+        "answer came; the message may have arrived, so it was not sent again and the rest of the "
+        "report was not sent.");
   }
   if (result != CURLE_OK) {
     throw TelegramError(error_[0] != '\0' ? error_ : curl_easy_strerror(result));
@@ -79,6 +99,22 @@ BotReply BotSession::send_message(std::string_view chat_id, std::string_view tex
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   return read_bot_reply(status, answer_);
+}
+
+std::size_t BotSession::on_read(char* buffer, std::size_t size, std::size_t count, void* session) {
+  auto& self = *static_cast<BotSession*>(session);
+  const std::size_t bytes = std::min(size * count, self.body_.size() - self.body_read_);
+  std::memcpy(buffer, self.body_.data() + self.body_read_, bytes);
+  self.body_read_ += bytes;
+  return bytes;
+}
+
+int BotSession::on_seek(void* session, curl_off_t offset, int origin) {
+  auto& self = *static_cast<BotSession*>(session);
+  // Going back before anything was read is no resend; after that it would be one.
+  if (self.body_read_ == 0 && offset == 0 && origin == SEEK_SET) return CURL_SEEKFUNC_OK;
+  self.resend_refused_ = true;
+  return CURL_SEEKFUNC_FAIL;
 }
 
 std::size_t BotSession::on_data(char* data, std::size_t size, std::size_t count, void* session) {

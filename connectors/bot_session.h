@@ -19,16 +19,32 @@ class BotSession {
 
   // Posts exactly chat_id and text and returns the Bot API's answer. Throws TelegramError with
   // libcurl's text when no answer arrives. Texts may hold the token; the caller redacts.
+  //
+  // The request goes out at most once. libcurl resends a request by itself when a reused
+  // connection dies before any answer byte ("Connection died, retrying a fresh connect"), but
+  // the Bot API may have received and delivered it already. The body is therefore handed over
+  // through a read callback that refuses to be rewound once any of it was read, so such a resend
+  // fails instead, and the caller reports the chunk as lost rather than sending it twice.
   BotReply send_message(std::string_view chat_id, std::string_view text);
+
+  // The next message goes on a new connection, and the old one is closed: after a wait of
+  // seconds (429) the server may be closing it just as the request goes out, and then the
+  // request could neither be resent nor be known to have arrived.
+  void use_fresh_connection() { fresh_connection_ = true; }
 
  private:
   static std::size_t on_data(char* data, std::size_t size, std::size_t count, void* session);
+  static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* session);
+  static int on_seek(void* session, curl_off_t offset, int origin);
   std::string escape(std::string_view value) const;
 
   CurlEasy easy_;
   CurlHeaders headers_;
   std::string url_;
   std::string body_;
+  std::size_t body_read_ = 0;  // bytes of body_ handed to libcurl so far
+  bool resend_refused_ = false;
+  bool fresh_connection_ = false;
   std::string answer_;
   bool answer_too_large_ = false;
   char error_[CURL_ERROR_SIZE] = {};

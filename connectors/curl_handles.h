@@ -60,4 +60,27 @@ class CurlHeaders {
   curl_slist* list_ = nullptr;
 };
 
+// A parsed URL (libcurl's own parser, the one the transfer will use).
+class CurlUrl {
+ public:
+  CurlUrl() noexcept : url_(curl_url()) {}
+  CurlUrl(CurlUrl&& other) noexcept : url_(std::exchange(other.url_, nullptr)) {}
+  CurlUrl& operator=(CurlUrl&& other) noexcept {
+    if (this != &other) {
+      curl_url_cleanup(url_);
+      url_ = std::exchange(other.url_, nullptr);
+    }
+    return *this;
+  }
+  CurlUrl(const CurlUrl&) = delete;
+  CurlUrl& operator=(const CurlUrl&) = delete;
+  ~CurlUrl() { curl_url_cleanup(url_); }
+
+  explicit operator bool() const noexcept { return url_ != nullptr; }
+  CURLU* native() const noexcept { return url_; }
+
+ private:
+  CURLU* url_;
+};
+
 }  // namespace varnock::connectors

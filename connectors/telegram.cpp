@@ -27,7 +27,9 @@ void send_chunks(const std::string& bot_token, const std::string& chat_id, const
       // A rate limit is an instruction to wait, not a refusal: failing there would lose the
       // rest of the report.
       const auto wait = rate_limit_wait(reply);
-      if (!wait || waited + *wait > limits.rate_limit_budget)
+      // Compared as what is left of the budget: `waited + *wait` overflows for a retry_after
+      // near the largest number, and the sum would then pass as a short wait.
+      if (!wait || *wait > limits.rate_limit_budget - waited)
         throw TelegramError(reply.description);
       if (limits.wait) {
         limits.wait(*wait);
@@ -35,6 +37,7 @@ void send_chunks(const std::string& bot_token, const std::string& chat_id, const
         std::this_thread::sleep_for(*wait);
       }
       waited += *wait;
+      session.use_fresh_connection();
     }
   }
 }

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "connectors/query_runner.h"
@@ -107,7 +106,7 @@ void run_job_steps(RunHost& host, const config::JobRecord& job) {
 void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job) {
   if (!host) return;
   try {
-    std::thread([host, job = std::move(job)] { run_job_steps(*host, job); }).detach();
+    host->run_queue().submit([host, job = std::move(job)] { run_job_steps(*host, job); });
   } catch (const std::exception& e) {
     // The record's name cannot be read off the UI thread, so this rare line goes without it.
     host->logmsg(failure_line("", std::string(NO_THREAD_TEXT) + e.what()));

@@ -22,7 +22,9 @@ inline constexpr std::string_view FAILED_TEXT = "เกิดข้อผิด�
 // The failure text of a record without "sql".
 inline constexpr std::string_view NO_SQL_TEXT = "งานนี้ไม่มีคำสั่ง SQL (\"sql\")";
 
-// Starts a run of `job` on a new worker thread and returns at once. Any thread may call it.
+// Starts a run of `job` on a worker thread and returns at once. Any thread may call it. At most
+// MAX_CONCURRENT_RUNS runs of one host are under way at once; further runs wait in order for a
+// worker and are never dropped.
 void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job);
 
 // The worker's body, on the calling thread: snapshot, query, preview, render, send, one line.

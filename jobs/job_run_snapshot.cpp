@@ -4,7 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "jobs/job_run_values.h"
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace varnock::jobs {
 namespace {
@@ -18,7 +20,35 @@ config::Json member_or_null(const config::Json& object, std::string_view key) {
   return it == object.end() ? config::Json() : *it;
 }
 
+// White space removed at the end, and at the start up to the first line break, which stays.
+std::string trim_template(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  bool leading = true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    const char32_t cp = util::next_code_point(text, pos);
+    if (leading && (!util::is_white_space(cp) || util::is_line_separator(cp))) {
+      begin = at;
+      leading = false;
+    }
+    if (!util::is_white_space(cp)) end = pos;
+  }
+  return end > begin ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
 }  // namespace
+
+void write_back_editor_text(config::Json& record, std::string_view key,
+                            std::string_view editor_text, EditorTrim trim) {
+  if (record.contains(key)) {
+    // The text area hands back what it was given plus a final line break of its own.
+    const std::string shown = member_text(record, key);
+    if (editor_text == shown || editor_text == shown + "\n") return;
+  }
+  record[std::string(key)] =
+      trim == EditorTrim::template_text ? trim_template(editor_text) : util::trim(editor_text);
+}
 
 RunSnapshot take_run_snapshot(const config::Document& cfg, const config::JobRecord& job,
                               const config::JobRecord& selected, const EditorTexts& editors) {
@@ -26,8 +56,10 @@ RunSnapshot take_run_snapshot(const config::Document& cfg, const config::JobReco
   if (!job || !job->is_object()) return snapshot;
   config::Json& record = *job;
   if (selected.get() == job.get()) {
-    if (editors.sql) record["sql"] = util::trim(editors.sql());
-    if (editors.message) record["message"] = util::trim(editors.message());
+    if (editors.sql) write_back_editor_text(record, "sql", editors.sql(), EditorTrim::both_ends);
+    if (editors.message) {
+      write_back_editor_text(record, "message", editors.message(), EditorTrim::template_text);
+    }
   }
   for (const auto& [key, value] : record.items()) {
     if (std::find(RECORD_KEYS.begin(), RECORD_KEYS.end(), key) != RECORD_KEYS.end()) {

@@ -16,6 +16,7 @@
 
 #include "config/document.h"
 #include "connectors/value.h"
+#include "jobs/run_queue.h"
 
 namespace varnock::jobs {
 
@@ -53,6 +54,12 @@ class RunHost {
   // the run log (time stamp added there; the file log mirrors it). Dropped silently once the UI
   // is gone.
   virtual void logmsg(std::string line) noexcept = 0;
+
+  // Where this host's runs wait for a worker thread: at most MAX_CONCURRENT_RUNS at once.
+  RunQueue& run_queue() { return run_queue_; }
+
+ private:
+  RunQueue run_queue_;
 };
 
 }  // namespace varnock::jobs

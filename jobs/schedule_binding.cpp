@@ -45,7 +45,14 @@ std::optional<Trigger> trigger_for(std::string_view token, const std::string& da
 
 std::string schedule_entry_key(const config::JobRecord& job, std::string_view token) {
   const auto identity = reinterpret_cast<std::uintptr_t>(job.get());
-  return std::to_string(identity) + "-" + std::string(token);
+  return std::to_string(identity) + "-" + entry_time_name(token);
+}
+
+std::string entry_time_name(std::string_view token) {
+  const auto hm = parse_hm_token(token);
+  if (!hm) return std::string(token);
+  const auto two_digits = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return two_digits(hm->first) + ":" + two_digits(hm->second);
 }
 
 std::string schedule_line(const config::Json& record) {

@@ -19,8 +19,13 @@ using RunFn = Scheduler::Callback;
 
 inline constexpr std::string_view RESCHEDULED_TEXT = "รีสเกดูลใหม่แล้ว";
 
-// A number naming the record object among all records in memory, "-", the token as stored.
+// A number naming the record object among all records in memory, "-", the time the token names.
+// "08:30", "8:30" and "๐๘:๓๐" name one minute and so share one entry: a job fires at most once
+// at that minute, however its tokens were typed.
 std::string schedule_entry_key(const config::JobRecord& job, std::string_view token);
+
+// An H:M token as "HH:MM" (zero-padded ASCII); any other token ("*") as it stands.
+std::string entry_time_name(std::string_view token);
 
 // "ตั้งตาราง: {name} -> {times} {days}", with the tokens and days as stored.
 std::string schedule_line(const config::Json& record);

@@ -52,8 +52,16 @@ bool ends_mid_line(const fs::path& path) {
   return std::fgetc(file.get()) != '\n';
 }
 
+void append_escaped(std::string& out, unsigned code_point) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += hex[(code_point >> shift) & 0xF];
+}
+
 // Every line break of the text (CR LF, CR or LF) becomes the platform's line end; invalid UTF-8
-// becomes U+FFFD, so the file stays readable as UTF-8.
+// becomes U+FFFD, so the file stays readable as UTF-8. Other control characters (C0 but tab, DEL,
+// C1), which a job name or a server's text may carry, are written as "\uXXXX": raw, a NUL cuts
+// the line short in many readers and an escape sequence drives the terminal that shows the log.
 void append_text(std::string& out, std::string_view text) {
   std::string valid;
   if (!util::is_valid_utf8(text)) {
@@ -61,12 +69,18 @@ void append_text(std::string& out, std::string_view text) {
     text = valid;
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       out += LOG_LINE_END;
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      append_escaped(out, c);
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F; valid UTF-8 puts a continuation byte (0x80 or above) here.
+      append_escaped(out, static_cast<unsigned char>(text[++i]));
     } else {
-      out += c;
+      out += static_cast<char>(c);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,13 @@ TEST_F(TelegramDelivery, WaitsAsToldOnTooManyRequestsThenSendsTheChunkAgain) {
   EXPECT_EQ(texts_received(),
             (std::vector<std::string>{chunks[0], chunks[1], chunks[1], chunks[1], chunks[2]}));
   EXPECT_EQ(waits, (std::vector<seconds>{seconds(7), seconds(3)}));
+  // After each wait the connection, idle meanwhile, is not trusted: the chunk goes on a new one,
+  // which the following chunks keep.
+  const auto requests = api.requests();
+  EXPECT_EQ(requests[1].remote_port, requests[0].remote_port);
+  EXPECT_NE(requests[2].remote_port, requests[1].remote_port);
+  EXPECT_NE(requests[3].remote_port, requests[2].remote_port);
+  EXPECT_EQ(requests[4].remote_port, requests[3].remote_port);
 }
 
 TEST_F(TelegramDelivery, RealWaitOnTooManyRequests) {
@@ -137,6 +146,77 @@ TEST_F(TelegramDelivery, TooManyRequestsFailsOnceTheWaitingBoundIsReached) {
   api.set_default_reply(Reply::too_many(3600));
   EXPECT_EQ(failure_of("x", limits), "Too Many Requests: retry after 3600");
   EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(TelegramDelivery, AHugeRetryAfterFailsAtOnceInsteadOfWaitingForever) {
+  DeliveryLimits limits;
+  std::vector<seconds> waits;
+  limits.wait = [&](seconds wait) { waits.push_back(wait); };
+  const long long largest = std::numeric_limits<long long>::max();
+  // The first wait makes the sum of waits overflow for the second.
+  api.script({Reply::too_many(1), Reply::too_many(largest)});
+  EXPECT_EQ(failure_of("x", limits), "Too Many Requests: retry after " + std::to_string(largest));
+  EXPECT_EQ(waits, std::vector<seconds>{seconds(1)});
+
+  // Beyond the largest signed number too: still a wait past the budget, not a short one.
+  waits.clear();
+  api.script({Reply::raw(429, R"({"ok":false,"error_code":429,"description":"wait",)"
+                              R"("parameters":{"retry_after":18446744073709551615}})")});
+  EXPECT_EQ(failure_of("x", limits), "wait");
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(TelegramDelivery, AChunkWhoseAnswerWasLostIsNeverSentAgain) {
+  // Chunk 2 travels on the reused connection, is read whole, and the connection drops before
+  // any answer byte: the chat may have it, so it must not arrive a second time.
+  api.script({Reply::ok(), Reply::vanish()});
+  const std::string text = three_chunk_text();
+  const std::string failure = failure_of(text);
+  EXPECT_TRUE(
+      failure.starts_with("The connection to the Telegram Bot API broke after a message "
+                          "was sent"))
+      << failure;
+  const auto chunks = _split_for_telegram(text);
+  EXPECT_EQ(texts_received(), (std::vector<std::string>{chunks[0], chunks[1]}));
+}
+
+TEST_F(TelegramDelivery, PlainHttpOnlyToThisComputer) {
+  const std::string port = std::to_string(api.port());
+  // Refused before any connection, whatever the host would answer.
+  const std::string refused[] = {
+      "http://example.com",
+      "http://10.0.0.1:" + port,
+      "http://127.0.0.1.evil.test:" + port,
+      "http://localhost.evil.test:" + port,
+      "http://127.0.0.1@evil.test:" + port,  // the host is evil.test
+      "http://[::2]:" + port,
+      "http://128.0.0.1:" + port,
+      "ftp://127.0.0.1:" + port,
+      "127.0.0.1:" + port,  // no scheme
+  };
+  for (const auto& url : refused) {
+    const std::string failure = failure_of("x", {}, url);
+    EXPECT_NE(failure.find("\"telegram_api_url\""), std::string::npos) << url << ": " << failure;
+    EXPECT_NE(failure.find("https://"), std::string::npos) << url << ": " << failure;
+    EXPECT_EQ(failure.find("SECRET"), std::string::npos) << failure;
+  }
+  EXPECT_EQ(failure_of("x", {}, "http://example.com"),
+            "The Telegram Bot API address (\"telegram_api_url\") uses plain http:// to "
+            "example.com, which would send the bot token unencrypted: use https:// (plain "
+            "http:// is accepted only for this computer (localhost, 127.0.0.1 or ::1)).");
+  EXPECT_EQ(api.request_count(), 0u);
+
+  // Loopback hosts in every spelling reach the stand-in.
+  const std::string accepted[] = {"http://127.0.0.1:" + port, "HTTP://LocalHost:" + port,
+                                  "http://127.1:" + port, "http://2130706433:" + port};
+  for (const auto& url : accepted) _tg_send(token, chat_id, url, url);
+  EXPECT_EQ(texts_received(), std::vector<std::string>(std::begin(accepted), std::end(accepted)));
+  // Loopback addresses where nothing listens, and https anywhere, pass the check and fail (if at
+  // all) only at connecting.
+  for (const std::string url : {"http://127.0.0.2:1", "http://[::1]:1", "https://127.0.0.1:1"}) {
+    const std::string failure = failure_of("x", {}, url);
+    EXPECT_EQ(failure.find("telegram_api_url"), std::string::npos) << url << ": " << failure;
+  }
 }
 
 TEST_F(TelegramDelivery, TransportFailuresCarryTheClientsText) {

@@ -2,12 +2,18 @@
 // the line-break escapes and the "▶️TG" rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
 #include "jobs/job_run_target.h"
+#include "jobs/run_queue.h"
 
 namespace varnock::jobs {
 namespace {
@@ -26,6 +32,46 @@ TEST(RunSnapshot, TheSelectedRecordTakesTheEditorsTextTrimmed) {
   EXPECT_EQ((*job)["sql"], "SELECT 2");  // stays in memory for later runs
   EXPECT_EQ((*job)["message"], "รายงาน {x}");
   EXPECT_EQ(snapshot.job, (Json{{"name", "A"}, {"sql", "SELECT 2"}, {"message", "รายงาน {x}"}}));
+}
+
+TEST(RunSnapshot, TheWriteBackNeverChangesWhatAStoredTextMeans) {
+  struct Case {
+    const char* name;
+    Json stored;  // the record's member, absent when null
+    std::string editor;
+    Json written;  // the member afterwards, absent when null
+  };
+  const Case message_cases[] = {
+      // Shown unchanged (the text area adds its own final line break): left as stored.
+      {"no header line", "\n{id} - {name}", "\n{id} - {name}\n", "\n{id} - {name}"},
+      {"trailing blanks", "รายงาน  \n{n}  ", "รายงาน  \n{n}  \n", "รายงาน  \n{n}  "},
+      {"not text", 5, "5\n", 5},
+      // Edited: the leading line break of a template without a header line stays.
+      {"edited, no header line", "\n{id}", "\n{id} - {name}\n\n", "\n{id} - {name}"},
+      {"edited, blanks then a break", "x", " \t\n{id}\n", "\n{id}"},
+      {"edited, leading blanks", "x", "  รายงาน\n{n}\n", "รายงาน\n{n}"},
+      {"edited to nothing", "x", " \n \n", ""},
+      {"absent", nullptr, "\n", ""},
+  };
+  for (const auto& c : message_cases) {
+    Json record = {{"name", "A"}};
+    if (!c.stored.is_null()) record["message"] = c.stored;
+    write_back_editor_text(record, "message", c.editor, EditorTrim::template_text);
+    EXPECT_EQ(record.value("message", Json()), c.written) << c.name;
+  }
+
+  Json record = {{"sql", "\nSELECT 1"}};
+  write_back_editor_text(record, "sql", "\nSELECT 1\n", EditorTrim::both_ends);
+  EXPECT_EQ(record["sql"], "\nSELECT 1");
+  write_back_editor_text(record, "sql", "\nSELECT 2\n", EditorTrim::both_ends);
+  EXPECT_EQ(record["sql"], "SELECT 2");
+
+  // Through the run's snapshot: selecting a job without a header line and running it keeps it.
+  config::Document doc{Json{{"jobs", {{{"name", "A"}, {"message", "\n{id} - {name}"}}}}}};
+  const auto job = doc.jobs()[0];
+  const auto snapshot = take_run_snapshot(doc, job, job, editors("\n", "\n{id} - {name}\n"));
+  EXPECT_EQ((*job)["message"], "\n{id} - {name}");
+  EXPECT_EQ(snapshot.job["message"], "\n{id} - {name}");
 }
 
 TEST(RunSnapshot, ARecordWithEqualContentIsNotTheSelectedOne) {
@@ -143,6 +189,53 @@ TEST(RunSelectedJobNow, RunsASelectedRecordWithAtLeastOneKey) {
   const auto disabled = config::make_record({{"name", "A"}, {"enabled", false}});
   EXPECT_TRUE(run_selected_job_now(disabled, run));
   EXPECT_EQ(ran, std::vector{disabled});
+}
+
+TEST(RunQueue, AtMostTheLimitRunAtOnceAndNoRunIsDropped) {
+  constexpr int RUNS = 10;
+  RunQueue queue(3);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  int running = 0;
+  int most = 0;
+  std::vector<int> started;
+  int ended = 0;
+  for (int i = 0; i < RUNS; ++i) {
+    queue.submit([&, i] {
+      std::unique_lock lock(mutex);
+      started.push_back(i);
+      most = std::max(most, ++running);
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+      --running;
+      ++ended;
+      changed.notify_all();
+    });
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return running == 3; }));
+  }
+  EXPECT_EQ(queue.running(), 3u);
+  EXPECT_EQ(queue.waiting(), std::size_t{RUNS - 3});
+  {
+    std::unique_lock lock(mutex);
+    released = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return ended == RUNS; }));
+    EXPECT_EQ(most, 3);
+    // Every run once: none is dropped while waiting.
+    std::sort(started.begin(), started.end());
+    std::vector<int> all(RUNS);
+    for (int i = 0; i < RUNS; ++i) all[i] = i;
+    EXPECT_EQ(started, all);
+  }
+  for (int i = 0; i < 3000 && queue.running() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(queue.running(), 0u);
+  EXPECT_EQ(queue.waiting(), 0u);
 }
 
 }  // namespace

@@ -10,3 +10,6 @@ varnock_add_gtest(jobs_run_parts_tests LABELS unit
 varnock_add_gtest(jobs_run_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_test.cpp
   LIBS varnock_jobs varnock_test_support)
+varnock_add_gtest(jobs_run_window_tests LABELS gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_with_window_test.cpp
+  LIBS varnock_main_window_fixture varnock_shell Threads::Threads)

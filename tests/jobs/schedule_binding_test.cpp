@@ -103,7 +103,9 @@ TEST_F(ScheduleBindingTest, OneEntryPerValidDistinctToken) {
       {{{"days", {"จันทร์"}}, {"times", {"08:30", "*"}}}, {"*", "08:30"}},
       {{{"times", {"08:30", "08:30"}}}, {"08:30"}},
       {{{"times", {"25:00", "8:60", "8", ":30", ""}}}, {}},
-      {{{"times", {"๐๘:๓๐", " 8 : 30 ", "+8:30"}}}, {" 8 : 30 ", "+8:30", "๐๘:๓๐"}},
+      // One minute written several ways is one entry.
+      {{{"times", {"๐๘:๓๐", " 8 : 30 ", "+8:30", "08:30", "8:30", "0_8:30"}}}, {"08:30"}},
+      {{{"times", {"7:05", "07:5", "007:05", "17:05"}}}, {"07:05", "17:05"}},
       // A day the trigger refuses costs the H:M tokens only.
       {{{"days", {"mon", "Monday"}}, {"times", {"08:30", "*"}}}, {"*"}},
       {{{"days", {""}}, {"times", {"08:30"}}}, {}},
@@ -125,6 +127,9 @@ TEST_F(ScheduleBindingTest, EntryKeyNamesTheRecordObjectAndTheToken) {
   const std::string key = schedule_entry_key(a, "08:30");
   EXPECT_EQ(key, std::to_string(reinterpret_cast<std::uintptr_t>(a.get())) + "-08:30");
   EXPECT_NE(key, schedule_entry_key(b, "08:30"));
+  EXPECT_EQ(schedule_entry_key(a, "๐๘:๓๐"), key);
+  EXPECT_EQ(schedule_entry_key(a, "*"),
+            std::to_string(reinterpret_cast<std::uintptr_t>(a.get())) + "-*");
 }
 
 TEST_F(ScheduleBindingTest, FiresOnTheRecordsDaysAndTimesInBangkok) {
@@ -133,6 +138,7 @@ TEST_F(ScheduleBindingTest, FiresOnTheRecordsDaysAndTimesInBangkok) {
   const auto mon_fri = add({{"name", "B"}, {"days", {"mon", "fri"}}, {"times", {"08:30"}}});
   const auto every_day = add({{"name", "C"}, {"days", Json::array()}, {"times", {"7:05"}}});
   const auto twice = add({{"name", "D"}, {"times", {"08:30", "08:30"}}});
+  const auto two_ways = add({{"name", "E"}, {"times", {"08:30", "8:30", "๐๘:๓๐", " 8 : 30"}}});
   _schedule_all_enabled_jobs(scheduler, doc, logmsg, run_job);
   clock->run_until(bangkok(7, 0, 0));
 
@@ -145,6 +151,9 @@ TEST_F(ScheduleBindingTest, FiresOnTheRecordsDaysAndTimesInBangkok) {
   for (int day = 0; day < 7; ++day) daily.push_back(bangkok(day, 7, 5));
   EXPECT_EQ(fire_times(every_day), daily);
   EXPECT_EQ(fire_times(twice).size(), 7u);  // once a day
+  std::vector<TimePoint> half_past_eight;
+  for (int day = 0; day < 7; ++day) half_past_eight.push_back(bangkok(day, 8, 30));
+  EXPECT_EQ(fire_times(two_ways), half_past_eight);
 }
 
 TEST_F(ScheduleBindingTest, OnlyEnabledRecordsAreScheduled) {

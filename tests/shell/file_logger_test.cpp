@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using std::chrono::February;
 using std::chrono::January;
 using ::testing::HasSubstr;
@@ -69,6 +70,14 @@ TEST_F(FileLoggerTest, WritesOneRecordPerCallAppendingToEarlierContent) {
       {LogLevel::error, "GUI log failed", "first\r\nsecond\rthird\n",
        "2025-01-31 08:30:05 [ERROR] GUI log failed\nfirst\nsecond\nthird\n"},
       {LogLevel::info, "bad \xff byte", "", "2025-01-31 08:30:05 [INFO] bad \uFFFD byte\n"},
+      // Control characters (a job name edited by hand) are written visibly, never raw; a tab
+      // and ordinary characters beyond ASCII stay as they are.
+      {LogLevel::info, "[a\0b\x1b[31m\x07\x7f] ส่งแล้ว"s, "",
+       "2025-01-31 08:30:05 [INFO] [a\\u0000b\\u001B[31m\\u0007\\u007F] ส่งแล้ว\n"},
+      {LogLevel::info, "tab\there, \u0085\u009b\u00a0\u00ff", "",
+       "2025-01-31 08:30:05 [INFO] tab\there, \\u0085\\u009B\u00a0\u00ff\n"},
+      {LogLevel::error, "GUI log failed", "x\x1b]0;title\x07\ny\0"s,
+       "2025-01-31 08:30:05 [ERROR] GUI log failed\nx\\u001B]0;title\\u0007\ny\\u0000\n"},
   };
   std::string expected = "earlier line\n";
   for (const auto& c : cases) {

@@ -1,10 +1,18 @@
 #include "tests/support/fake_bot_api.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +35,63 @@ void answer_json(httplib::Response& res, int status, const nlohmann::json& body)
   res.set_content(body.dump(), "application/json");
 }
 
+// Closes, both ways, the connection from the client's port `client_port` to the server's port
+// `server_port`: httplib keeps its sockets to itself, so the handler finds it among the
+// process's open sockets.
+void shut_connection(int server_port, int client_port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t local_size = sizeof local;
+    socklen_t peer_size = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
+        local.ss_family != AF_INET || peer.ss_family != AF_INET) {
+      continue;
+    }
+    const auto port_of = [](const sockaddr_storage& address) {
+      return static_cast<int>(ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port));
+    };
+    if (port_of(local) == server_port && port_of(peer) == client_port) {
+      ::shutdown(fd, SHUT_RDWR);
+      return;
+    }
+  }
+}
+
+bool is_accepted(Reply::Kind kind) {
+  return kind == Reply::Kind::ok || kind == Reply::Kind::slow;
+}
+
+// A fixed window from the first message of it, as Telegram's flood control behaves to a sender.
+struct ChatThrottle {
+  std::size_t messages = 0;
+  std::chrono::seconds window{0};
+  std::chrono::steady_clock::time_point window_start{};
+  std::size_t accepted = 0;
+
+  // Whether one more message fits; otherwise the whole seconds until it would.
+  std::optional<long long> refusal(std::chrono::steady_clock::time_point now) {
+    if (accepted == 0 || now >= window_start + window) {
+      window_start = now;
+      accepted = 0;
+    }
+    if (accepted < messages) {
+      ++accepted;
+      return std::nullopt;
+    }
+    const auto left = std::chrono::ceil<std::chrono::seconds>(window_start + window - now);
+    return std::max<long long>(left.count(), 1);
+  }
+};
+
 }  // namespace
 
 struct FakeBotApi::Impl {
@@ -40,6 +105,7 @@ struct FakeBotApi::Impl {
   std::vector<ReceivedRequest> received;
   std::deque<Reply> scripted;
   Reply default_reply;
+  std::map<std::string, ChatThrottle> throttles;
   int next_message_id = 1;
 
   void handle(const httplib::Request& req, httplib::Response& res,
@@ -65,8 +131,8 @@ struct FakeBotApi::Impl {
     int message_id = 0;
     {
       std::lock_guard lock(mutex);
-      received.push_back(record);
       if (req.method != "POST" || !is_send_message_path(req.path)) {
+        received.push_back(record);
         answer_json(res, 404, {{"ok", false}, {"error_code", 404}, {"description", "Not Found"}});
         return;
       }
@@ -76,6 +142,14 @@ struct FakeBotApi::Impl {
         reply = std::move(scripted.front());
         scripted.pop_front();
       }
+      const auto throttle = throttles.find(record.chat_id);
+      if (is_accepted(reply.kind) && throttle != throttles.end()) {
+        if (const auto wait = throttle->second.refusal(std::chrono::steady_clock::now()))
+          reply = Reply::too_many(*wait);
+      }
+      record.delivered = is_accepted(reply.kind);
+      record.received_at = std::chrono::steady_clock::now();
+      received.push_back(record);
       message_id = next_message_id++;
     }
     answer(reply, message_id, record, res);
@@ -115,6 +189,10 @@ struct FakeBotApi::Impl {
             64, "application/json",
             [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         return;
+      case Reply::Kind::vanish:
+        // The request has been read whole; the client gets not one byte of an answer.
+        shut_connection(port, record.remote_port);
+        return;
       case Reply::Kind::raw:
         res.status = reply.status;
         res.set_content(reply.body, "text/html");
@@ -126,6 +204,13 @@ struct FakeBotApi::Impl {
 FakeBotApi::FakeBotApi() : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
   impl.server.set_keep_alive_max_count(1000);
+  // Headers and body are written apart: without this, Nagle and the client's delayed ACK hold
+  // every answer on a reused connection for 40 ms.
+  impl.server.set_tcp_nodelay(true);
+  // httplib serves a kept-alive connection on one pool thread until it closes: with its default
+  // eight threads, eight senders waiting out a 429 would hold every other sender off for the
+  // keep-alive time. httplib takes ownership of the pool.
+  impl.server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(64).release(); };
   impl.server.Post(
       ".*", [&impl](const httplib::Request& req, httplib::Response& res,
                     const httplib::ContentReader& reader) { impl.handle(req, res, &reader); });
@@ -171,6 +256,11 @@ void FakeBotApi::script(std::vector<Reply> replies) {
 void FakeBotApi::set_default_reply(Reply reply) {
   std::lock_guard lock(impl_->mutex);
   impl_->default_reply = std::move(reply);
+}
+
+void FakeBotApi::throttle(std::string chat_id, std::size_t messages, std::chrono::seconds window) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->throttles[std::move(chat_id)] = ChatThrottle{messages, window, {}, 0};
 }
 
 std::vector<ReceivedRequest> FakeBotApi::requests() const {

@@ -24,7 +24,9 @@ struct ReceivedRequest {
   std::vector<std::pair<std::string, std::string>> form;  // every form field, in order
   std::string chat_id;
   std::string text;
-  int remote_port = -1;  // the client's port: equal ports mean one reused connection
+  int remote_port = -1;    // the client's port: equal ports mean one reused connection
+  bool delivered = false;  // answered as sent (ok or slow): the message is in the chat
+  std::chrono::steady_clock::time_point received_at{};
 };
 
 // How the fake answers one request.
@@ -35,12 +37,13 @@ struct Reply {
     too_many,  // HTTP 429 with parameters.retry_after
     slow,      // waits `delay`, then answers ok
     drop,      // sends headers, then closes the connection mid-answer
+    vanish,    // reads the request whole, then closes the connection without a byte of answer
     raw,       // HTTP `status` with `body` as it stands (a relay's HTML page, say)
   };
   Kind kind = Kind::ok;
   int status = 200;
   std::string description;
-  int retry_after = 0;
+  long long retry_after = 0;
   std::chrono::milliseconds delay{0};
   std::string body;
 
@@ -48,12 +51,13 @@ struct Reply {
   static Reply refuse(std::string description, int error_code = 400) {
     return {Kind::refuse, error_code, std::move(description), 0, {}, {}};
   }
-  static Reply too_many(int retry_after) {
+  static Reply too_many(long long retry_after) {
     return {Kind::too_many, 429, "Too Many Requests: retry after " + std::to_string(retry_after),
             retry_after,    {},  {}};
   }
   static Reply slow(std::chrono::milliseconds delay) { return {Kind::slow, 200, {}, 0, delay, {}}; }
   static Reply drop() { return {Kind::drop, 200, {}, 0, {}, {}}; }
+  static Reply vanish() { return {Kind::vanish, 200, {}, 0, {}, {}}; }
   static Reply raw(int status, std::string body) {
     return {Kind::raw, status, {}, 0, {}, std::move(body)};
   }
@@ -76,6 +80,10 @@ class FakeBotApi {
   // is used up, every request gets the default reply.
   void script(std::vector<Reply> replies);
   void set_default_reply(Reply reply);
+  // Telegram's flood control for one chat: at most `messages` accepted per `window`, counted
+  // from the first of them; beyond that a message to `chat_id` is answered 429 with retry_after
+  // the whole seconds until the window ends (at least 1). Other chats are not affected.
+  void throttle(std::string chat_id, std::size_t messages, std::chrono::seconds window);
 
   // Every request received so far, in order of arrival.
   std::vector<ReceivedRequest> requests() const;

@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "connectors/query_runner.h"
+#include "jobs/job_run_snapshot.h"
 #include "ui/main_window/messages.h"
 #include "ui/main_window/record_text.h"
 #include "ui/main_window/varnock_app.h"
@@ -31,8 +32,11 @@ void VarnockApp::delete_selected_job() {
 void VarnockApp::save_all() {
   const config::JobRecord job = _get_selected_job_obj();
   if (has_fields(job)) {
-    (*job)["message"] = util::trim(_text_content(txt_msg));
-    (*job)["sql"] = util::trim(_text_content(txt_sql));
+    // As a run's write-back: an unchanged editor leaves the stored text as it is, and a template's
+    // leading line breaks (no header line) survive.
+    jobs::write_back_editor_text(*job, "message", _text_content(txt_msg),
+                                 jobs::EditorTrim::template_text);
+    jobs::write_back_editor_text(*job, "sql", _text_content(txt_sql), jobs::EditorTrim::both_ends);
   }
   const config::SaveResult saved = config::save_config(cfg);
   _load_jobs_to_tree();

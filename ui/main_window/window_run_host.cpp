@@ -11,15 +11,18 @@ struct WindowClosed {};
 
 std::optional<jobs::RunSnapshot> WindowRunHost::snapshot(const config::JobRecord& job) {
   try {
-    return dispatcher_.call([link = link_, job]() -> jobs::RunSnapshot {
-      if (link->app == nullptr) throw WindowClosed{};
-      return link->app->_take_run_snapshot(job);
-    });
+    return dispatcher_.call(
+        [link = link_, job]() -> jobs::RunSnapshot {
+          if (link->app == nullptr) throw WindowClosed{};
+          return link->app->_take_run_snapshot(job);
+        },
+        snapshot_timeout_);
   } catch (const WindowClosed&) {
     return std::nullopt;
-  } catch (const tk::DispatchError&) {
+  } catch (const tk::DispatcherClosed&) {
     return std::nullopt;
   }
+  // DispatchTimeout goes on to the run, which ends with its failure line.
 }
 
 void WindowRunHost::show_preview(Rows rows) noexcept {

@@ -1,6 +1,7 @@
 // The main window as the host of job runs, over the UI thread's dispatcher.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +18,16 @@ namespace varnock::ui {
 class WindowRunHost final : public jobs::RunHost {
  public:
   WindowRunHost(tk::Dispatcher dispatcher, std::shared_ptr<const WindowLink> link,
-                std::shared_ptr<const LogChannel> log)
-      : dispatcher_(std::move(dispatcher)), link_(std::move(link)), log_(std::move(log)) {}
+                std::shared_ptr<const LogChannel> log,
+                std::chrono::milliseconds snapshot_timeout = tk::Dispatcher::default_call_timeout)
+      : dispatcher_(std::move(dispatcher)),
+        link_(std::move(link)),
+        log_(std::move(log)),
+        snapshot_timeout_(snapshot_timeout) {}
 
+  // Nothing once the window or the event loop is gone. A UI thread that does not take the request
+  // up within the time-out is a failure of the run (its line goes to the log file at once and to
+  // the pane when the UI thread is free again), not a quiet end.
   std::optional<jobs::RunSnapshot> snapshot(const config::JobRecord& job) override;
   void show_preview(Rows rows) noexcept override;
   // Goes through the window's log hook on the worker's own thread, so the time stamp is taken now.
@@ -29,6 +37,7 @@ class WindowRunHost final : public jobs::RunHost {
   tk::Dispatcher dispatcher_;
   std::shared_ptr<const WindowLink> link_;
   std::shared_ptr<const LogChannel> log_;
+  std::chrono::milliseconds snapshot_timeout_;
 };
 
 }  // namespace varnock::ui

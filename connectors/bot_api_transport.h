@@ -1,0 +1,15 @@
+// Whether a Bot API address may carry a bot token: the token travels in the request path, so
+// plain HTTP is allowed only to this computer (a local stand-in or relay).
+#pragma once
+
+#include <string_view>
+
+namespace varnock::connectors {
+
+// Throws TelegramError naming the problem (never the URL's path, which holds the token) unless
+// `url` is https://, or http:// to a loopback host: "localhost", 127.0.0.0/8 or ::1. The host is
+// read by libcurl's own parser, the one the transfer uses, so no spelling can differ between the
+// check and the connection.
+void require_safe_transport(std::string_view url);
+
+}  // namespace varnock::connectors
