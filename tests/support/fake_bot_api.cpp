@@ -1,9 +1,6 @@
 #include "tests/support/fake_bot_api.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/shut_connection.h"
 #include "tools/fake-botapi/bot_request.h"
 
 namespace varnock::test {
@@ -33,37 +31,6 @@ bool is_send_message_path(const std::string& path) {
 void answer_json(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
-}
-
-// Closes, both ways, the connection from the client's port `client_port` to the server's port
-// `server_port`: httplib keeps its sockets to itself, so the handler finds it among the
-// process's open sockets.
-void shut_connection(int server_port, int client_port) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-    int fd = -1;
-    try {
-      fd = std::stoi(entry.path().filename().string());
-    } catch (...) {
-      continue;
-    }
-    sockaddr_storage local{};
-    sockaddr_storage peer{};
-    socklen_t local_size = sizeof local;
-    socklen_t peer_size = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
-        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
-        local.ss_family != AF_INET || peer.ss_family != AF_INET) {
-      continue;
-    }
-    const auto port_of = [](const sockaddr_storage& address) {
-      return static_cast<int>(ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port));
-    };
-    if (port_of(local) == server_port && port_of(peer) == client_port) {
-      ::shutdown(fd, SHUT_RDWR);
-      return;
-    }
-  }
 }
 
 bool is_accepted(Reply::Kind kind) {
