@@ -86,7 +86,12 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Varnock"
 
 Function .onInit
+  ; The mode's default folder would replace a folder given with /D=.
+  StrCpy $R9 $INSTDIR
   !insertmacro MULTIUSER_INIT
+  ${If} $R9 != ""
+    StrCpy $INSTDIR $R9
+  ${EndIf}
   !insertmacro MUI_LANGDLL_DISPLAY
 FunctionEnd
 
@@ -138,7 +143,25 @@ FunctionEnd
   System::Call 'gdi32::AddFontResourceW(w"$5\${FILE}")i'
 !macroend
 
+; Windows keeps a running program's executable from being replaced or deleted: ask the user to
+; close Varnock rather than leave a half-replaced folder. A silent run gives up.
+!macro VARNOCK_WAIT_UNTIL_CLOSED
+  ${If} ${FileExists} "$INSTDIR\varnock.exe"
+  varnock_check_running:
+    ClearErrors
+    FileOpen $0 "$INSTDIR\varnock.exe" a
+    ${If} ${Errors}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(VARNOCK_RUNNING)" /SD IDCANCEL \
+        IDRETRY varnock_check_running
+      SetErrorLevel 2
+      Abort "$(VARNOCK_RUNNING)"
+    ${EndIf}
+    FileClose $0
+  ${EndIf}
+!macroend
+
 Section "-Varnock" SecProgram
+  !insertmacro VARNOCK_WAIT_UNTIL_CLOSED
   ; Installing over an older version: its program files go first, so none of them lingers.
   ; The settings folder is elsewhere (%APPDATA%\Varnock) and stays.
   !insertmacro VARNOCK_REMOVE_PROGRAM_FILES
@@ -202,6 +225,7 @@ Function un.onInit
 FunctionEnd
 
 Section "-un.Varnock"
+  !insertmacro VARNOCK_WAIT_UNTIL_CLOSED
   !insertmacro VARNOCK_REMOVE_PROGRAM_FILES
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
