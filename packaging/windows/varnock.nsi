@@ -61,7 +61,7 @@ BrandingText "Varnock ${VERSION}"
 
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_COMPONENTSPAGE_NODESC
-!define MUI_UNCOMPONENTSPAGE_TEXT_TOP "$(VARNOCK_UN_COMPONENTS_TOP)"
+!define MUI_COMPONENTSPAGE_TEXT_TOP "$(VARNOCK_UN_COMPONENTS_TOP)"
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -180,6 +180,8 @@ Section "-Varnock" SecProgram
   WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoRepair" 1
+  ; The uninstaller speaks the installer's language (MUI saves it only after the pages).
+  WriteRegStr SHCTX "${UNINST_KEY}" "Installer Language" $LANGUAGE
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
