@@ -213,7 +213,7 @@ Function un.onInit
     ${If} $MultiUser.Privileges != "Admin"
     ${AndIf} $MultiUser.Privileges != "Power"
       ${IfNot} ${Silent}
-        ExecShell "runas" '"$INSTDIR\Uninstall.exe"'
+        ExecShell "runas" "$INSTDIR\Uninstall.exe"
       ${EndIf}
       SetErrorLevel 5
       Quit
