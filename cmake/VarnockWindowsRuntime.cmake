@@ -5,6 +5,8 @@
 #   varnock.exe  tcl86.dll  tk86.dll  zlib1.dll
 #   lib/tcl8.6/  lib/tk8.6/     Tcl's and Tk's script libraries (found through lib/ beside the
 #                               executable)
+#   lib/tcl8/8.5/msgcat-*.tm    the message catalogue module (Tk's dialogs and the passphrase
+#                               prompt use it)
 #   assets/                     app.ico, app-32.png, app-256.png
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
@@ -14,5 +16,7 @@ file(COPY ${VARNOCK_WINDOWS_DLLS} DESTINATION ${PROJECT_BINARY_DIR})
 # Tk's demos and the Tcl tests' helpers are not part of the run-time library.
 file(COPY "${_p}/lib/tcl8.6" "${_p}/lib/tk8.6" DESTINATION ${PROJECT_BINARY_DIR}/lib
      PATTERN demos EXCLUDE)
+file(GLOB _msgcat "${_p}/lib/tcl8/8.5/msgcat-*.tm")
+file(COPY ${_msgcat} DESTINATION ${PROJECT_BINARY_DIR}/lib/tcl8/8.5)
 file(COPY ${PROJECT_SOURCE_DIR}/assets/app.ico ${PROJECT_SOURCE_DIR}/assets/app-32.png
      ${PROJECT_SOURCE_DIR}/assets/app-256.png DESTINATION ${PROJECT_BINARY_DIR}/assets)
