@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "jobs/schedule_zone.h"
@@ -19,12 +21,14 @@ constexpr std::array ZONE_NAMES{
     ZoneName{"Etc/UTC", L"UTC"},
 };
 
-// FILETIME counts 100 ns ticks from 1601-01-01.
+// FILETIME counts 100 ns ticks from 1601-01-01. (Nanoseconds from 1601 would overflow 64 bits,
+// so the difference of the epochs is added in ticks.)
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-constexpr auto FILETIME_EPOCH = std::chrono::sys_days(std::chrono::year(1601) / 1 / 1);
+constexpr std::int64_t EPOCH_DIFFERENCE_TICKS = 116'444'736'000'000'000;
 
 SYSTEMTIME system_time_of(Clock::time_point t) {
-  const auto ticks = std::chrono::floor<Ticks>(t - FILETIME_EPOCH).count();
+  const auto ticks =
+      std::chrono::floor<Ticks>(t).time_since_epoch().count() + EPOCH_DIFFERENCE_TICKS;
   const auto value = static_cast<ULONGLONG>(ticks);
   FILETIME file{static_cast<DWORD>(value & 0xffffffffu), static_cast<DWORD>(value >> 32)};
   SYSTEMTIME out{};
@@ -35,19 +39,34 @@ SYSTEMTIME system_time_of(Clock::time_point t) {
 Clock::time_point time_point_of(const SYSTEMTIME& st) {
   FILETIME file{};
   SystemTimeToFileTime(&st, &file);
-  const auto ticks = static_cast<std::int64_t>(
-      (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
-  return std::chrono::time_point_cast<Clock::duration>(FILETIME_EPOCH + Ticks(ticks));
+  const auto ticks = static_cast<std::int64_t>((static_cast<ULONGLONG>(file.dwHighDateTime) << 32) |
+                                               file.dwLowDateTime);
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(Ticks(ticks - EPOCH_DIFFERENCE_TICKS)));
+}
+
+// The zone's rules in the form the conversion functions take. (The *Ex functions that take the
+// dynamic form directly are missing from Wine.)
+TIME_ZONE_INFORMATION rules_of(const DYNAMIC_TIME_ZONE_INFORMATION& zone) {
+  TIME_ZONE_INFORMATION rules{};
+  rules.Bias = zone.Bias;
+  std::copy(std::begin(zone.StandardName), std::end(zone.StandardName), rules.StandardName);
+  rules.StandardDate = zone.StandardDate;
+  rules.StandardBias = zone.StandardBias;
+  std::copy(std::begin(zone.DaylightName), std::end(zone.DaylightName), rules.DaylightName);
+  rules.DaylightDate = zone.DaylightDate;
+  rules.DaylightBias = zone.DaylightBias;
+  return rules;
 }
 
 class WindowsZone final : public ScheduleZone {
  public:
-  explicit WindowsZone(const DYNAMIC_TIME_ZONE_INFORMATION& zone) : zone_(zone) {}
+  explicit WindowsZone(const DYNAMIC_TIME_ZONE_INFORMATION& zone) : rules_(rules_of(zone)) {}
 
   WallTime wall_time(Clock::time_point t) const override {
     const SYSTEMTIME utc = system_time_of(t);
     SYSTEMTIME local{};
-    SystemTimeToTzSpecificLocalTimeEx(&zone_, &utc, &local);
+    SystemTimeToTzSpecificLocalTime(&rules_, &utc, &local);
     const auto date = std::chrono::year(local.wYear) / std::chrono::month(local.wMonth) /
                       std::chrono::day(local.wDay);
     return WallTime{std::chrono::sys_days(date), local.wHour, local.wMinute, local.wSecond,
@@ -63,12 +82,12 @@ class WindowsZone final : public ScheduleZone {
     local.wHour = static_cast<WORD>(hour);
     local.wMinute = static_cast<WORD>(minute);
     SYSTEMTIME utc{};
-    TzSpecificLocalTimeToSystemTimeEx(&zone_, &local, &utc);
+    TzSpecificLocalTimeToSystemTime(&rules_, &local, &utc);
     return time_point_of(utc);
   }
 
  private:
-  DYNAMIC_TIME_ZONE_INFORMATION zone_;
+  TIME_ZONE_INFORMATION rules_;
 };
 
 }  // namespace

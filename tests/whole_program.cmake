@@ -2,11 +2,12 @@
 # real X key events and left to deliver a minute's reports to a fake Bot API.
 #
 # It types into the focused X window, so it gets an Xvfb display of its own: the shared display
-# hosts other GUI tests that take the input focus while they run.
+# hosts other GUI tests that take the input focus while they run. A window manager runs there, as
+# on a user's desktop: Wine's windows take the keyboard focus only from one.
 set(VARNOCK_WHOLE_PROGRAM_XVFB_DIR "${CMAKE_BINARY_DIR}/test-xvfb-whole-program")
 add_test(NAME service.xvfb.whole_program.start
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/support/xvfb-test-display start
-                 ${VARNOCK_WHOLE_PROGRAM_XVFB_DIR})
+                 ${VARNOCK_WHOLE_PROGRAM_XVFB_DIR} 1600x1000 wm)
 add_test(NAME service.xvfb.whole_program.stop
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/support/xvfb-test-display stop
                  ${VARNOCK_WHOLE_PROGRAM_XVFB_DIR})

@@ -19,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using ConfigFile = testing::ConfigFileTest;
-using testing::read_bytes;
-using testing::read_document;
 using testing::file_identity;
 using testing::file_text_of;
 using testing::platform_lines;
 using testing::posix_mode;
+using testing::read_bytes;
+using testing::read_document;
 using testing::temp_files_in;
 using testing::write_bytes;
 
@@ -383,6 +383,10 @@ TEST_F(ConfigFile, SavingKeepsTheRecordsAndNormalisesTheCallersDocument) {
 }
 
 TEST_F(ConfigFile, AFailedSaveStillNormalisesAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to replace a folder as access denied, which takes the fallback "
+                  "file (tests/shell/windows_shell_test.cpp)";
+#endif
   fs::create_directories(path_ / "occupied");  // config.json is a non-empty folder
   Document doc(Json::object());
   const SaveResult result = _safe_write_json(path_, doc);
@@ -432,8 +436,9 @@ TEST_F(ConfigFile, StaleTemporaryFilesAreRemovedOnLoadAndFreshOnesKept) {
   age("cfg_old.txt", std::chrono::minutes(60));
   age("mycfg_old.json", std::chrono::minutes(60));
   fs::create_directory(dir_ / "cfg_folder.json");
+  std::error_code no_folder_times;  // the C++ library on Windows cannot date a folder
   fs::last_write_time(dir_ / "cfg_folder.json",
-                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+                      fs::file_time_type::clock::now() - std::chrono::hours(1), no_folder_times);
 
   load_config_from(path_);
   std::vector<std::string> left = temp_files_in(dir_);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "config_test_support.h"
+
 namespace varnock::config {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(JsonText, WritesTheFileFormat) {
       "  ],\n"
       "  \"z\": 0\n"
       "}";
-  EXPECT_EQ(dump_config_text(doc), expected);
+  EXPECT_EQ(dump_config_text(doc), testing::platform_lines(expected));
 }
 
 TEST(JsonText, ReadsWhatItWrites) {

@@ -252,7 +252,11 @@ TEST_F(FileLoggerTest, RecordsFromManyThreadsNeverInterleave) {
   int count = 0;
   while (std::getline(lines, header)) {
     ASSERT_TRUE(std::getline(lines, description));
-    EXPECT_THAT(header, ::testing::MatchesRegex("2025-01-31 08:30:05 \\[ERROR\\] thread [0-3]"));
+    // No character classes: GoogleTest's regular expressions on Windows are the simple kind.
+    const std::string_view prefix = "2025-01-31 08:30:05 [ERROR] thread ";
+    EXPECT_TRUE(header.size() == prefix.size() + 1 && header.starts_with(prefix) &&
+                header.back() >= '0' && header.back() <= '3')
+        << header;
     EXPECT_EQ(description.substr(0, long_text.size()), long_text);
     ++count;
   }

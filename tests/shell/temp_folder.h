@@ -29,9 +29,19 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The file's text; on Windows, where the log ends its lines with CR LF, read back as "\n".
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+#ifdef _WIN32
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  return lines;
+#else
+  return text;
+#endif
 }
 
 inline void write_file(const std::filesystem::path& path, const std::string& content) {

@@ -19,6 +19,7 @@
 #include "shell/app_user_model_id.h"
 #include "shell/autostart.h"
 #include "tests/support/test_env.h"
+#include "tests/support/under_wine.h"
 #include "util/wide_text.h"
 
 namespace varnock::shell {
@@ -29,8 +30,8 @@ namespace fs = std::filesystem;
 // The Thai profile folder is fixed before anything reads the configuration path.
 const fs::path& thai_appdata() {
   static const fs::path dir = [] {
-    const fs::path root = fs::temp_directory_path() /
-                          ("varnock-win-" + std::to_string(GetCurrentProcessId()));
+    const fs::path root =
+        fs::temp_directory_path() / ("varnock-win-" + std::to_string(GetCurrentProcessId()));
     const fs::path appdata =
         root / fs::path(u8"Users") / fs::path(u8"สมชาย") / "AppData" / "Roaming";
     fs::create_directories(appdata);
@@ -62,8 +63,9 @@ CommandResult run(const std::wstring& command) {
 }
 
 CommandResult query_run_value() {
-  return run(L"reg query \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v "
-             L"Varnock_AutoStart 2>&1");
+  return run(
+      L"reg query \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v "
+      L"Varnock_AutoStart 2>&1");
 }
 
 TEST(WindowsShell, AutostartWritesTheRunValueThatTheRegistryToolReadsBack) {
@@ -83,11 +85,17 @@ TEST(WindowsShell, AutostartWritesTheRunValueThatTheRegistryToolReadsBack) {
 
 TEST(WindowsShell, TheProcessCarriesTheApplicationIdentifier) {
   set_app_user_model_id();
+  if (test::running_under_wine() && app_user_model_id().empty())
+    GTEST_SKIP() << "Wine 8 accepts the identifier but does not keep it for reading back";
   EXPECT_EQ(app_user_model_id(), std::string(config::app_id()));
 }
 
+// The attributes as Windows keeps them. Wine reports "archive" on every file it cannot keep
+// attributes for, so that bit says nothing there.
 DWORD attributes_of(const fs::path& path) {
-  return GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return test::running_under_wine() ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)
+                                    : attributes;
 }
 
 std::string bytes_of(const fs::path& path) {

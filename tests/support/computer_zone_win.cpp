@@ -35,9 +35,11 @@ ComputerZone::ComputerZone(const char* iana_name) {
 ComputerZone::~ComputerZone() = default;
 
 int ComputerZone::local_hour(std::chrono::system_clock::time_point t) const {
+  // FILETIME ticks (100 ns) from 1601; the epochs' difference is added in ticks, as nanoseconds
+  // from 1601 would overflow.
   using Ticks = std::chrono::duration<long long, std::ratio<1, 10'000'000>>;
-  const auto epoch = std::chrono::sys_days(std::chrono::year(1601) / 1 / 1);
-  const auto ticks = static_cast<ULONGLONG>(std::chrono::floor<Ticks>(t - epoch).count());
+  const auto ticks = static_cast<ULONGLONG>(
+      std::chrono::floor<Ticks>(t).time_since_epoch().count() + 116'444'736'000'000'000LL);
   const FILETIME file{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME utc{};
   SYSTEMTIME local{};

@@ -19,6 +19,8 @@ std::optional<std::string> find_window_by_title(std::string_view title) {
 }
 
 void focus_window(const std::string& window) {
+  // Through the window manager, as a click would; then the X focus itself.
+  run_program({"xdotool", "windowactivate", "--sync", window}, false);
   run_program({"xdotool", "windowfocus", "--sync", window});
 }
 
