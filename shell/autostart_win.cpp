@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/autostart.h"
+#include "util/wide_text.h"
 
 namespace varnock::shell {
 
@@ -48,28 +49,6 @@ class RegKey {
 constexpr char RUN_KEY_TEXT[] =
     "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::string to_utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring to_wide(const std::string& text) {
-  if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                 static_cast<int>(text.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                      out.data(), size);
-  return out;
-}
-
 // The system's own description of an error code, in the user's language.
 std::string system_message(DWORD code) {
   wchar_t buffer[512];
@@ -79,7 +58,7 @@ std::string system_message(DWORD code) {
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
     text.pop_back();
   if (text.empty()) return "error " + std::to_string(code);
-  return to_utf8(text) + " (error " + std::to_string(code) + ")";
+  return util::from_wide(text) + " (error " + std::to_string(code) + ")";
 }
 
 [[noreturn]] void fail(const std::string& step, LONG code) {
@@ -107,7 +86,7 @@ bool is_startup_enabled() noexcept try {
 }
 
 void enable_startup() {
-  std::wstring command = to_wide(_exe_cmdline_for_startup());
+  std::wstring command = util::to_wide(_exe_cmdline_for_startup());
   RegKey key;
   // The Run key is never created: a profile without one is not ours to change.
   if (LONG status = open_run_key(KEY_SET_VALUE, key); status != ERROR_SUCCESS)

@@ -32,17 +32,6 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
-ScopedAppData::ScopedAppData(const fs::path& value) : old_(test::get_env("APPDATA")) {
-  test::set_env("APPDATA", value.string());
-}
-
-ScopedAppData::~ScopedAppData() {
-  if (old_)
-    test::set_env("APPDATA", *old_);
-  else
-    test::unset_env("APPDATA");
-}
-
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());

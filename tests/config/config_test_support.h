@@ -13,6 +13,7 @@
 
 #include "config/config_file.h"
 #include "config/document.h"
+#include "tests/support/test_env.h"
 
 namespace varnock::config::testing {
 
@@ -34,13 +35,10 @@ class ScratchDir {
 // Sets APPDATA for the lifetime of the object and restores the former value afterwards.
 class ScopedAppData {
  public:
-  explicit ScopedAppData(const std::filesystem::path& value);
-  ScopedAppData(const ScopedAppData&) = delete;
-  ScopedAppData& operator=(const ScopedAppData&) = delete;
-  ~ScopedAppData();
+  explicit ScopedAppData(const std::filesystem::path& value) : env_("APPDATA", value.string()) {}
 
  private:
-  std::optional<std::string> old_;
+  test::ScopedEnv env_;
 };
 
 std::string read_bytes(const std::filesystem::path& path);
