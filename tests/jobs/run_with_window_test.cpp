@@ -14,6 +14,7 @@
 
 #include "jobs/job_run.h"
 #include "shell/file_logger.h"
+#include "shell/log_file_io.h"
 #include "shell/log_mirror.h"
 #include "tests/ui/main_window/main_window_fixture.h"
 #include "ui/main_window/window_run_host.h"
@@ -69,7 +70,8 @@ TEST_F(MainWindowTest, ARunWhoseSnapshotTimesOutEndsWithOneFailureLine) {
       "[] เกิดข้อผิดพลาด: the user interface did not take up the request within 200 ms; it was "
       "not carried out";
   const std::string file = read_text(logs / "app.log");
-  EXPECT_NE(file.find("[INFO] " + expected + "\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("[INFO] " + expected + std::string(shell::LOG_LINE_END)), std::string::npos)
+      << file;
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
   EXPECT_FALSE(log_has(expected));  // the pane gets it once the UI thread is free
 

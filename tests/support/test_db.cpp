@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace varnock::test {
 namespace {
@@ -22,13 +23,15 @@ using ResultPtr = std::unique_ptr<MYSQL_RES, ResultFreer>;
   throw std::runtime_error("test database: " + std::string(what) + ": " + mysql_error(mysql));
 }
 
-MysqlPtr connect_as_root() {
+// Over TCP, as the fixture's administrator: the same road on Linux and under Wine.
+MysqlPtr connect_as_admin() {
   MysqlPtr mysql(mysql_init(nullptr));
   if (!mysql) throw std::runtime_error("test database: out of memory");
-  const std::string socket = test_db_dir() + "/s.sock";
-  if (!mysql_real_connect(mysql.get(), "localhost", "root", nullptr, nullptr, 0, socket.c_str(),
+  const int port = test_db_port();
+  if (!mysql_real_connect(mysql.get(), "127.0.0.1", "varnock_admin", "varnock-admin-test",
+                          nullptr, static_cast<unsigned>(port), nullptr,
                           CLIENT_MULTI_STATEMENTS)) {
-    fail(mysql.get(), "connect as root over " + socket);
+    fail(mysql.get(), "connect as varnock_admin to 127.0.0.1:" + std::to_string(port));
   }
   return mysql;
 }
@@ -48,7 +51,7 @@ std::vector<std::vector<std::string>> read_rows(MYSQL_RES* result) {
 
 // Runs `sql` and reads every result; returns the rows of the first result set.
 std::vector<std::vector<std::string>> run(std::string_view sql) {
-  MysqlPtr mysql = connect_as_root();
+  MysqlPtr mysql = connect_as_admin();
   if (mysql_real_query(mysql.get(), sql.data(), sql.size()) != 0) fail(mysql.get(), sql);
   std::vector<std::vector<std::string>> first;
   bool have_first = false;

@@ -25,12 +25,12 @@ int test_db_port();
 // (a number), "user" "varnock", "password" "varnock-test", "database" "varnock_test".
 nlohmann::ordered_json test_db_settings();
 
-// Runs SQL as the server's root over its socket, outside the account under test. Several
+// Runs SQL as the server's administrator (over TCP), outside the account under test. Several
 // statements separated by ";" are allowed; every result is read. Throws std::runtime_error
 // with the server's error text.
 void admin_sql(std::string_view sql);
 
-// Runs one statement as root and returns the rows of its result as text; NULL reads "NULL".
+// Runs one statement as the administrator and returns the rows of its result as text; NULL reads "NULL".
 std::vector<std::vector<std::string>> admin_query(std::string_view sql);
 
 }  // namespace varnock::test

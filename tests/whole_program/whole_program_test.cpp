@@ -207,9 +207,7 @@ ProgramUnderTest program_under_test(const fs::path& appdata) {
     return {{VARNOCK_BINARY_DIR "/varnock"}, {{"APPDATA", appdata.string()}}, false};
   }
   const std::string command = "set APPDATA=" + windows_path(appdata) + "&& " + windows_path(exe);
-  return {{VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "cmd", "/c", command},
-          {{"VARNOCK_KEEP_DISPLAY", "1"}},
-          true};
+  return {{VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "cmd", "/c", command}, {}, true};
 }
 
 // Ends the program however it was started: under Wine the command interpreter's end does not end
@@ -230,6 +228,8 @@ class WholeProgram : public ::testing::Test {
     std::string display;
     ASSERT_TRUE(display_file >> display) << "no X display in " WHOLE_PROGRAM_XVFB_DIR;
     setenv("DISPLAY", display.c_str(), 1);  // for xdotool and xwd
+    // Under Wine: the same display, in the Wine session of that display (scripts/windows/wine-run).
+    setenv("VARNOCK_WINE_DISPLAY_DIR", WHOLE_PROGRAM_XVFB_DIR, 1);
 
     fs::remove_all(run_dir_);
     fs::create_directories(app_dir_);

@@ -22,6 +22,7 @@
 #include "shell/logo_assets.h"
 #include "shell/resources.h"
 #include "shell/startup.h"
+#include "tests/support/platform_look.h"
 #include "tests/support/tk_harness.h"
 #include "tests/ui/dialogs/fresh_profile.h"
 
@@ -55,11 +56,12 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   Session session;
   prepare_root(in);
   expect_assets_copied(app_dir / "logo");
-  EXPECT_EQ(in.call("font", "configure", "TkDefaultFont", "-family"), "Loma");
+  EXPECT_EQ(in.call("font", "configure", "TkDefaultFont", "-family"), test::LOOK.thai_family);
   EXPECT_EQ(in.call("font", "configure", "TkTextFont", "-size"), "10");
   EXPECT_EQ(in.call("font", "configure", "TkHeadingFont", "-size"), "11");
   EXPECT_EQ(in.call("font", "configure", "TkHeadingFont", "-weight"), "bold");
-  EXPECT_EQ(in.eval("namespace eval ::tk {::msgcat::mc &Yes}"), "ใช่");
+  EXPECT_EQ(in.eval("namespace eval ::tk {::msgcat::mc &Yes}"),
+            test::LOOK.tk_draws_message_boxes ? "ใช่" : "&Yes");
 
   open_login(in, session);
   tk.update();
@@ -86,7 +88,7 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
 
   ASSERT_NE(session.app, nullptr);
   EXPECT_EQ(in.call("winfo", "exists", login.path()), "0");
-  EXPECT_EQ(in.call("wm", "state", "."), "normal");
+  EXPECT_EQ(in.call("wm", "state", "."), test::LOOK.maximised_state);
   const fs::path log_file = app_dir / "logs" / "app.log";
   EXPECT_NE(read_file(log_file).find("[INFO] Program started"), std::string::npos);
   // The pane's lines now reach the file as well.

@@ -64,7 +64,10 @@ TEST_F(LoginDialogTest, BuildsTheWindowWithItsControlsAndNoVisibleSettingsButton
   EXPECT_EQ(icon_windows, std::vector<std::string>{w});
 
   EXPECT_EQ(in.call(w + ".header", "cget", "-text"), "Varnock");
-  EXPECT_EQ(in.call("font", "actual", in.call(w + ".header", "cget", "-font"), "-size"), "16");
+  // Windows realises a font in whole pixels (16 points at 96 dpi are 21 px), which read back as 15.
+  EXPECT_NEAR(
+      std::stoi(in.call("font", "actual", in.call(w + ".header", "cget", "-font"), "-size")), 16,
+      1);
   // The second place is used when the first holds no file.
   ASSERT_FALSE(dlg._logo256().empty());
   EXPECT_EQ(in.call(dlg._logo256(), "cget", "-file"), logo.string());

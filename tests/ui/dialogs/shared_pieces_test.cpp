@@ -1,6 +1,7 @@
 // The labelled field, the passphrase prompt and Tk's Thai button texts, in a real interpreter.
 #include <gtest/gtest.h>
 
+#include "tests/support/platform_look.h"
 #include "tests/support/tk_harness.h"
 #include "ui/dialogs/password_prompt.h"
 #include "ui/dialogs/thai_catalogue.h"
@@ -105,6 +106,9 @@ TEST_F(PasswordPromptTest, CancelEscapeAndClosingGiveNothing) {
 }
 
 TEST(ThaiMessageCatalogue, TkMessageBoxesReadThai) {
+  if (!LOOK.tk_draws_message_boxes) {
+    GTEST_SKIP() << "Windows shows its own message boxes, labelled in the system's language";
+  }
   TkHarness tk(TkHarness::Options{.record_message_boxes = false});
   auto& in = tk.interp();
   ui::install_thai_message_catalogue(in);

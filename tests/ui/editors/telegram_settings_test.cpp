@@ -1,5 +1,6 @@
 // The Telegram units dialog opened from the real main window, over config.json.
 #include <filesystem>
+#include <fstream>
 
 #include "tests/ui/editors/editors_fixture.h"
 
@@ -206,9 +207,11 @@ TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatUpdateDidButTellsTheWi
 
 TEST_F(TelegramSettingsTest, RefusedSavesAreShown) {
   open_units();
-  // A folder where config.json should be: no save can replace it.
-  std::filesystem::remove(config_path());
-  std::filesystem::create_directories(config_path() / "blocker");
+  // A file where the configuration's folder should be: no save can be written there on any
+  // system (a folder in config.json's place would send a Windows save to the fallback file).
+  const std::filesystem::path folder = config_path().parent_path();
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "not a folder";
 
   fill("ICU", "999:icu", "-9");
   click(units().btn_add());

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/platform_look.h"
 #include "tests/ui/main_window/main_window_fixture.h"
 #include "ui/main_window/layout.h"
 #include "ui/style/style_tables.h"
@@ -104,11 +105,11 @@ TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
   EXPECT_EQ(interp().call(app().txt_sql, "cget", "-wrap"), "none");
 }
 
-TEST_F(MainWindowTest, StyleOnX11UsesLomaClamAndBlackTextOnEveryButton) {
+TEST_F(MainWindowTest, StyleUsesThePlatformsThaiFamilyAndThemeAndBlackTextOnEveryButton) {
   open_window(document_with_jobs(Json::array()));
 
   ASSERT_TRUE(app().style.has_value());
-  EXPECT_EQ(app().style->theme_use(), "clam");  // no "vista" here
+  EXPECT_EQ(app().style->theme_use(), LOOK.theme);
   struct FontCase {
     const char* name;
     const char* size;
@@ -119,7 +120,8 @@ TEST_F(MainWindowTest, StyleOnX11UsesLomaClamAndBlackTextOnEveryButton) {
                                        {"TkFixedFont", "10", nullptr},
                                        {"TkHeadingFont", "11", "bold"}};
   for (const auto& font : fonts) {
-    EXPECT_EQ(interp().call("font", "configure", font.name, "-family"), "Loma") << font.name;
+    EXPECT_EQ(interp().call("font", "configure", font.name, "-family"), LOOK.thai_family)
+        << font.name;
     EXPECT_EQ(interp().call("font", "configure", font.name, "-size"), font.size) << font.name;
     if (font.weight != nullptr) {
       EXPECT_EQ(interp().call("font", "configure", font.name, "-weight"), font.weight);
@@ -137,19 +139,23 @@ TEST_F(MainWindowTest, StyleOnX11UsesLomaClamAndBlackTextOnEveryButton) {
     EXPECT_EQ(lookup("-background", "hover"), style.colour) << style.name;
     EXPECT_EQ(lookup("-foreground", "disabled"), "#aaaaaa") << style.name;
     EXPECT_EQ(lookup("-bordercolor", "focus"), style.colour) << style.name;
-    EXPECT_EQ(lookup("-font"), "Loma 10 bold") << style.name;
+    EXPECT_EQ(lookup("-font"), interp().call("list", LOOK.thai_family, 10, "bold")) << style.name;
     EXPECT_EQ(lookup("-padding"), "10 4") << style.name;
   }
 }
 
-TEST_F(MainWindowTest, ThemeToggleOnX11StaysInClamWithoutALine) {
+TEST_F(MainWindowTest, ThemeToggleSwitchesWithALineOrStaysWithoutOne) {
   open_window(document_with_jobs(Json::array()));
-  const std::vector<std::string> before = log_lines();
+  std::vector<std::string> expected = log_lines();
 
   press("\U0001F3A8ธีม");
 
-  EXPECT_EQ(app().style->theme_use(), "clam");
-  EXPECT_EQ(log_lines(), before);
+  EXPECT_EQ(app().style->theme_use(), LOOK.toggled_theme);
+  // Where "vista" is missing the theme in use stays, and nothing is said.
+  if (LOOK.toggled_theme != LOOK.theme) {
+    expected.push_back("เปลี่ยนธีมเป็น " + std::string(LOOK.toggled_theme));
+  }
+  EXPECT_EQ(log_lines(), expected);
 }
 
 TEST_F(MainWindowTest, SelectingARowFillsTheEditorsAndTheTopmostRowCounts) {

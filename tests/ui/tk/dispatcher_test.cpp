@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/real_message_box.h"
 #include "tests/support/tk_harness.h"
 #include "ui/tk/interp.h"
 #include "ui/tk/message_box.h"
@@ -21,6 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::TkHarness;
+using test::open_message_box_title;
+using test::press_message_box_button;
 
 // Long enough never to fire in a passing run; a test that needs a prompt failure must not get a
 // time-out instead.
@@ -127,21 +130,21 @@ class DispatcherWithRealBoxes : public DispatcherTest {
 };
 
 TEST_F(DispatcherWithRealBoxes, CallIsAnsweredWhileAMessageBoxIsOpen) {
-  std::string box_open_during_call;
+  bool box_open_during_call = false;
   // Starts the worker once the box's own event loop is running.
   in.after(50, [&] {
     start_worker([&] {
       box_open_during_call =
-          dispatcher.call([&] { return in.call("winfo", "ismapped", ".__tk__messagebox"); });
-      dispatcher.post([&] { in.call(".__tk__messagebox.ok", "invoke"); });
+          dispatcher.call([&] { return open_message_box_title(in) == "Preview"; });
+      dispatcher.post([&] { press_message_box_button(in, "ok"); });
     });
   });
   // A safety net so a failure cannot leave the box open for ever.
-  const std::string net = in.after(20000, [&] { in.call(".__tk__messagebox.ok", "invoke"); });
+  const std::string net = in.after(20000, [&] { press_message_box_button(in, "ok"); });
   show_info(in, "Preview", "กรุณาเลือกงานก่อน");
   in.after_cancel(net);
   ASSERT_TRUE(tk.run_until([&] { return workers_done(); }));
-  EXPECT_EQ(box_open_during_call, "1");
+  EXPECT_TRUE(box_open_during_call);
 }
 
 TEST_F(DispatcherTest, ShutdownFailsAWaitingCallAtOnceAndDropsQueuedWork) {

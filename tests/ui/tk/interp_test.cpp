@@ -42,8 +42,7 @@ TEST_F(InterpTest, TclErrorsCarryTheInterpretersMessage) {
   EXPECT_EQ(error_of("no_such_command", "x"), "invalid command name \"no_such_command\"");
   EXPECT_EQ(error_of("expr", "1/0"), "divide by zero");
   EXPECT_EQ(error_of("error", "ผิดพลาด 📊"), "ผิดพลาด 📊");
-  EXPECT_EQ(error_of("wm", "state", ".", "zoomed"),
-            "bad argument \"zoomed\": must be normal, iconic, or withdrawn");
+  EXPECT_EQ(error_of("winfo", "width", ".nowhere"), "bad window path name \".nowhere\"");
   EXPECT_THROW(in.eval("set"), TclError);
   EXPECT_THROW(in.get_var("never_set"), TclError);
   // The interpreter goes on as before.

@@ -4,8 +4,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "tests/support/real_message_box.h"
 #include "tests/support/tk_harness.h"
 
 namespace varnock::ui::tk {
@@ -13,6 +17,8 @@ namespace {
 
 using test::RecordedMessageBox;
 using test::TkHarness;
+using test::open_message_box_title;
+using test::press_message_box_button;
 
 TEST(MessageBox, EachKindCallsTkMessageBoxWithItsTypeAndIcon) {
   TkHarness tk;
@@ -49,11 +55,17 @@ TEST(MessageBox, AnUnscriptedQuestionFailsInsteadOfBeingAnsweredByChance) {
 TEST(MessageBox, RealBoxIsAnsweredByItsButton) {
   TkHarness tk(TkHarness::Options{.record_message_boxes = false});
   Interp& in = tk.interp();
-  std::string open_title;
-  in.after(50, [&] {
-    open_title = in.call("wm", "title", ".__tk__messagebox");
-    in.call(".__tk__messagebox.yes", "invoke");
-  });
+  std::optional<std::string> open_title;
+  // The box opens inside ask_yes_no, whose wait runs this timer: it looks until the box is up.
+  std::function<void()> answer = [&] {
+    open_title = open_message_box_title(in);
+    if (!open_title) {
+      in.after(50, answer);
+      return;
+    }
+    press_message_box_button(in, "yes");
+  };
+  in.after(50, answer);
   EXPECT_TRUE(ask_yes_no(in, "ยืนยัน 📊", "ลบงานนี้หรือไม่?"));
   EXPECT_EQ(open_title, "ยืนยัน 📊");
 }

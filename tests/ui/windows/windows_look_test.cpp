@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "shell/resources.h"
 #include "shell/window_icon.h"
 #include "tests/ui/main_window/main_window_fixture.h"
 #include "ui/style/style_tables.h"
@@ -42,7 +44,9 @@ TEST_F(WindowsLook, TheWindowCarriesTheApplicationIcon) {
   open_window(document_with_jobs(config::Json::array()));
   shell::set_window_icon(interp(), ".");
   update();
-  EXPECT_NE(interp().call("wm", "iconbitmap", ".").find("app.ico"), std::string::npos);
+  // Tk on Windows keeps no name for an icon read from a .ico file, so the file is checked where the
+  // program looks for it, and the icon on the frame itself.
+  EXPECT_TRUE(std::filesystem::is_regular_file(shell::resource_path("assets", "app.ico")));
   // The frame Windows manages around Tk's window holds the icon itself.
   const auto frame = reinterpret_cast<HWND>(
       static_cast<std::uintptr_t>(std::stoull(interp().call("wm", "frame", "."), nullptr, 16)));

@@ -1,0 +1,20 @@
+// The message box that is on screen, as a user meets it: the one Tk draws itself on X11, the
+// system's own on Windows. For the tests that let the program show a real box and answer it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/tk/interp.h"
+
+namespace varnock::test {
+
+// The title of the message box open now in this UI thread, if one is.
+std::optional<std::string> open_message_box_title(ui::tk::Interp& interp);
+
+// Presses the button ("ok", "yes", "no", "cancel") of the message box open now, as a click would.
+// Throws std::runtime_error when no box is open or it has no such button.
+void press_message_box_button(ui::tk::Interp& interp, std::string_view button);
+
+}  // namespace varnock::test
