@@ -46,7 +46,8 @@ std::optional<std::string> open_message_box_title(ui::tk::Interp&) {
   HWND box = open_box();
   if (box == nullptr) return std::nullopt;
   std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
-  title.resize(static_cast<std::size_t>(GetWindowTextW(box, title.data(), static_cast<int>(title.size()))));
+  title.resize(
+      static_cast<std::size_t>(GetWindowTextW(box, title.data(), static_cast<int>(title.size()))));
   return util::from_wide(title);
 }
 

@@ -28,9 +28,8 @@ MysqlPtr connect_as_admin() {
   MysqlPtr mysql(mysql_init(nullptr));
   if (!mysql) throw std::runtime_error("test database: out of memory");
   const int port = test_db_port();
-  if (!mysql_real_connect(mysql.get(), "127.0.0.1", "varnock_admin", "varnock-admin-test",
-                          nullptr, static_cast<unsigned>(port), nullptr,
-                          CLIENT_MULTI_STATEMENTS)) {
+  if (!mysql_real_connect(mysql.get(), "127.0.0.1", "varnock_admin", "varnock-admin-test", nullptr,
+                          static_cast<unsigned>(port), nullptr, CLIENT_MULTI_STATEMENTS)) {
     fail(mysql.get(), "connect as varnock_admin to 127.0.0.1:" + std::to_string(port));
   }
   return mysql;

@@ -30,7 +30,8 @@ nlohmann::ordered_json test_db_settings();
 // with the server's error text.
 void admin_sql(std::string_view sql);
 
-// Runs one statement as the administrator and returns the rows of its result as text; NULL reads "NULL".
+// Runs one statement as the administrator and returns the rows of its result as text; NULL reads
+// "NULL".
 std::vector<std::vector<std::string>> admin_query(std::string_view sql);
 
 }  // namespace varnock::test

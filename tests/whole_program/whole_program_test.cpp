@@ -214,9 +214,9 @@ ProgramUnderTest program_under_test(const fs::path& appdata) {
 // the program it started.
 void end_program(ChildProcess& app, const ProgramUnderTest& program) {
   if (program.windows) {
-    run_program({VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "taskkill", "/F", "/IM",
-                 "varnock.exe"},
-                false);
+    run_program(
+        {VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "taskkill", "/F", "/IM", "varnock.exe"},
+        false);
   }
   app.stop();
 }

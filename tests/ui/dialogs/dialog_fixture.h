@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/document.h"
+#include "tests/support/keypad_enter.h"
 #include "tests/support/tk_harness.h"
 #include "ui/dialogs/login_dialog.h"
 
@@ -60,6 +61,11 @@ class DialogTest : public ::testing::Test {
   void press(const std::string& widget, std::string_view sequence) {
     in.call("focus", "-force", widget);
     in.call("event", "generate", widget, sequence);
+    tk.update();
+  }
+  void press_keypad_enter(const std::string& widget) {
+    in.call("focus", "-force", widget);
+    send_keypad_enter(in, widget);
     tk.update();
   }
   void press_settings_chord(const std::string& widget) {

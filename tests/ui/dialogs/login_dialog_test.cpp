@@ -139,17 +139,20 @@ TEST_F(LoginDialogTest, AcceptsOnlyAMatchingUserWithBlanksAroundTheTypedTexts) {
 
 TEST_F(LoginDialogTest, EnterInAnyFieldLogsInAsTheButtonDoes) {
   // The main keyboard's Enter and the keypad's.
-  for (const char* enter : {"<KeyPress-Return>", "<KeyPress-KP_Enter>"}) {
-    SCOPED_TRACE(enter);
+  for (const bool keypad : {false, true}) {
+    SCOPED_TRACE(keypad ? "keypad" : "main keyboard");
+    const auto enter = [&](const std::string& widget) {
+      keypad ? press_keypad_enter(widget) : press(widget, "<KeyPress-Return>");
+    };
     auto& dlg = open_login();
     tk.message_boxes().clear();
     type(dlg.ent_user(), "tg");
     type(dlg.ent_pass(), "nope");
-    press(dlg.ent_user(), enter);
+    enter(dlg.ent_user());
     EXPECT_EQ(boxes().size(), 1u);
     type(dlg.ent_pass(), "secret");
     const int before = successes;
-    press(dlg.ent_pass(), enter);
+    enter(dlg.ent_pass());
     EXPECT_EQ(successes, before + 1);
     EXPECT_FALSE(exists(dlg.path()));
   }

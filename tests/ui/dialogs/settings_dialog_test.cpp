@@ -112,7 +112,7 @@ TEST_F(SettingsDialogTest, TheUserEditorIsModalTrimsAndAnswersEnter) {
   // The keypad's Enter means the same.
   invoke(dlg->btn_add());
   type(editor().ent_user(), "keypad");
-  press(editor().ent_user(), "<KeyPress-KP_Enter>");
+  press_keypad_enter(editor().ent_user());
   EXPECT_EQ(listed().back(), "keypad");
 
   // Cancel and the title-bar button close it without a change.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/platform_look.h"
 #include "tests/ui/editors/editors_fixture.h"
 #include "ui/main_window/layout.h"
 
@@ -82,11 +83,22 @@ class LaptopScreenTest : public EditorsTest {
     });
     ASSERT_TRUE(settled) << window << " did not settle";
   }
+  // X11 has no "zoomed" state: its window managers maximise through an attribute.
+  bool maximised() {
+    if (LOOK.maximised_state == "zoomed") return interp().call("wm", "state", ".") == "zoomed";
+    return interp().call("wm", "attributes", ".", "-zoomed") == "1";
+  }
+  void unmaximise() {
+    if (LOOK.maximised_state == "zoomed") {
+      interp().call("wm", "state", ".", "normal");
+    } else {
+      interp().call("wm", "attributes", ".", "-zoomed", 0);
+    }
+  }
   // The main window, maximised by the window manager.
   void open_maximised() {
     open_window(thai_jobs());
-    ASSERT_TRUE(
-        run_until([&] { return interp().call("wm", "attributes", ".", "-zoomed") == "1"; }));
+    ASSERT_TRUE(run_until([&] { return maximised(); }));
     settle(".");
   }
 
@@ -152,7 +164,7 @@ TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
 
 TEST_F(LaptopScreenTest, AtEveryHeightFrom600TheLogAndTheButtonBarStayWhole) {
   open_maximised();
-  interp().call("wm", "attributes", ".", "-zoomed", 0);
+  unmaximise();
   settle(".");
   for (const int height : {600, 640, 700, 740}) {
     SCOPED_TRACE(height);

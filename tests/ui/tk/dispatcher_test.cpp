@@ -21,9 +21,9 @@ namespace varnock::ui::tk {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TkHarness;
 using test::open_message_box_title;
 using test::press_message_box_button;
+using test::TkHarness;
 
 // Long enough never to fire in a passing run; a test that needs a prompt failure must not get a
 // time-out instead.

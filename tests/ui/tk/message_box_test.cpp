@@ -15,10 +15,10 @@
 namespace varnock::ui::tk {
 namespace {
 
-using test::RecordedMessageBox;
-using test::TkHarness;
 using test::open_message_box_title;
 using test::press_message_box_button;
+using test::RecordedMessageBox;
+using test::TkHarness;
 
 TEST(MessageBox, EachKindCallsTkMessageBoxWithItsTypeAndIcon) {
   TkHarness tk;

@@ -34,8 +34,7 @@ TEST_F(WindowsLook, TheMainWindowIsMaximisedThemedAndDrawnInTheThaiFont) {
     EXPECT_EQ(theme, ui::FALLBACK_THEME) << "themes here: " << themes;
   }
 
-  EXPECT_EQ(interp().call("font", "configure", "TkDefaultFont", "-family"),
-            ui::THAI_FONT_FAMILY);
+  EXPECT_EQ(interp().call("font", "configure", "TkDefaultFont", "-family"), ui::THAI_FONT_FAMILY);
   // The font the system actually gives, not just the name asked for.
   EXPECT_EQ(interp().call("font", "actual", "TkDefaultFont", "-family"), ui::THAI_FONT_FAMILY);
 }
