@@ -53,6 +53,10 @@ TEST_F(MainWindowTest, ShowsEveryJobAndSchedulesTheEnabledOnes) {
 
 TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
   open_window(document_with_jobs(Json::array()));
+  // Windows maximises the main window on its own: back to the harness's 1200 pixels.
+  interp().call("wm", "state", ".", "normal");
+  interp().call("wm", "geometry", ".", "1200x800");
+  update();
 
   // The table (about 740 pixels in this 1200 pixel window) is narrower than its designed columns
   // (870): they share its width in their designed proportions, so the last one still shows.
