@@ -13,8 +13,9 @@ namespace varnock::test {
 // The title of the message box open now in this UI thread, if one is.
 std::optional<std::string> open_message_box_title(ui::tk::Interp& interp);
 
-// Presses the button ("ok", "yes", "no", "cancel") of the message box open now, as a click would.
-// Throws std::runtime_error when no box is open or it has no such button.
-void press_message_box_button(ui::tk::Interp& interp, std::string_view button);
+// Presses the button ("ok", "yes", "no", "cancel") of the message box open now, as a click would;
+// false when no box is open or it has no such button. (It does not throw: it is meant for timer
+// callbacks, where an exception would open Tk's error dialog over the box.)
+[[nodiscard]] bool press_message_box_button(ui::tk::Interp& interp, std::string_view button);
 
 }  // namespace varnock::test

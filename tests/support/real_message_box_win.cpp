@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <array>
-#include <stdexcept>
 #include <utility>
 
 #include "util/wide_text.h"
@@ -51,16 +50,16 @@ std::optional<std::string> open_message_box_title(ui::tk::Interp&) {
   return util::from_wide(title);
 }
 
-void press_message_box_button(ui::tk::Interp&, std::string_view button) {
+bool press_message_box_button(ui::tk::Interp&, std::string_view button) {
   HWND box = open_box();
   for (const auto& [name, id] : BUTTON_IDS) {
     if (name != button) continue;
     HWND control = box != nullptr ? GetDlgItem(box, id) : nullptr;
-    if (control == nullptr) break;
+    if (control == nullptr) return false;
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-    return;
+    return true;
   }
-  throw std::runtime_error("no message box with the button " + std::string(button) + " is open");
+  return false;
 }
 
 }  // namespace varnock::test

@@ -1,7 +1,5 @@
 #include "tests/support/real_message_box.h"
 
-#include <stdexcept>
-
 namespace varnock::test {
 
 namespace {
@@ -15,12 +13,11 @@ std::optional<std::string> open_message_box_title(ui::tk::Interp& interp) {
   return interp.call("wm", "title", BOX);
 }
 
-void press_message_box_button(ui::tk::Interp& interp, std::string_view button) {
+bool press_message_box_button(ui::tk::Interp& interp, std::string_view button) {
   const std::string path = std::string(BOX) + "." + std::string(button);
-  if (interp.call("winfo", "exists", path) != "1") {
-    throw std::runtime_error("no message box with the button " + std::string(button) + " is open");
-  }
+  if (interp.call("winfo", "exists", path) != "1") return false;
   interp.call(path, "invoke");
+  return true;
 }
 
 }  // namespace varnock::test

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -131,20 +132,27 @@ class DispatcherWithRealBoxes : public DispatcherTest {
 
 TEST_F(DispatcherWithRealBoxes, CallIsAnsweredWhileAMessageBoxIsOpen) {
   bool box_open_during_call = false;
-  // Starts the worker once the box's own event loop is running.
-  in.after(50, [&] {
+  bool pressed = false;
+  // Starts the worker once the box is up and its own event loop is running.
+  std::function<void()> start_when_open = [&] {
+    if (!open_message_box_title(in)) {
+      in.after(50, start_when_open);
+      return;
+    }
     start_worker([&] {
       box_open_during_call =
           dispatcher.call([&] { return open_message_box_title(in) == "Preview"; });
-      dispatcher.post([&] { press_message_box_button(in, "ok"); });
+      dispatcher.post([&] { pressed = press_message_box_button(in, "ok"); });
     });
-  });
+  };
+  in.after(50, start_when_open);
   // A safety net so a failure cannot leave the box open for ever.
-  const std::string net = in.after(20000, [&] { press_message_box_button(in, "ok"); });
+  const std::string net = in.after(20000, [&] { (void)press_message_box_button(in, "ok"); });
   show_info(in, "Preview", "กรุณาเลือกงานก่อน");
   in.after_cancel(net);
   ASSERT_TRUE(tk.run_until([&] { return workers_done(); }));
   EXPECT_TRUE(box_open_during_call);
+  EXPECT_TRUE(pressed);
 }
 
 TEST_F(DispatcherTest, ShutdownFailsAWaitingCallAtOnceAndDropsQueuedWork) {

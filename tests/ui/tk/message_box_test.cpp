@@ -63,7 +63,7 @@ TEST(MessageBox, RealBoxIsAnsweredByItsButton) {
       in.after(50, answer);
       return;
     }
-    press_message_box_button(in, "yes");
+    EXPECT_TRUE(press_message_box_button(in, "yes"));
   };
   in.after(50, answer);
   EXPECT_TRUE(ask_yes_no(in, "ยืนยัน 📊", "ลบงานนี้หรือไม่?"));
