@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jobs/schedule_zone.h"
+#include "util/file_time_win.h"
 
 namespace varnock::jobs {
 namespace {
@@ -21,16 +22,9 @@ constexpr std::array ZONE_NAMES{
     ZoneName{"Etc/UTC", L"UTC"},
 };
 
-// FILETIME counts 100 ns ticks from 1601-01-01. (Nanoseconds from 1601 would overflow 64 bits,
-// so the difference of the epochs is added in ticks.)
-using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-constexpr std::int64_t EPOCH_DIFFERENCE_TICKS = 116'444'736'000'000'000;
-
 SYSTEMTIME system_time_of(Clock::time_point t) {
-  const auto ticks =
-      std::chrono::floor<Ticks>(t).time_since_epoch().count() + EPOCH_DIFFERENCE_TICKS;
-  const auto value = static_cast<ULONGLONG>(ticks);
-  FILETIME file{static_cast<DWORD>(value & 0xffffffffu), static_cast<DWORD>(value >> 32)};
+  const FILETIME file =
+      util::file_time_of(std::chrono::floor<util::FileTimeTicks>(t).time_since_epoch());
   SYSTEMTIME out{};
   FileTimeToSystemTime(&file, &out);
   return out;
@@ -39,10 +33,8 @@ SYSTEMTIME system_time_of(Clock::time_point t) {
 Clock::time_point time_point_of(const SYSTEMTIME& st) {
   FILETIME file{};
   SystemTimeToFileTime(&st, &file);
-  const auto ticks = static_cast<std::int64_t>((static_cast<ULONGLONG>(file.dwHighDateTime) << 32) |
-                                               file.dwLowDateTime);
   return Clock::time_point(
-      std::chrono::duration_cast<Clock::duration>(Ticks(ticks - EPOCH_DIFFERENCE_TICKS)));
+      std::chrono::duration_cast<Clock::duration>(util::since_unix_epoch(file)));
 }
 
 // The zone's rules in the form the conversion functions take. (The *Ex functions that take the

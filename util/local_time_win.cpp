@@ -2,25 +2,18 @@
 
 #include <chrono>
 
+#include "util/file_time_win.h"
 #include "util/local_time.h"
 
 namespace varnock::util {
-namespace {
-
-// FILETIME counts 100 ns ticks from 1601-01-01; time_t counts seconds from 1970-01-01.
-constexpr long long TICKS_PER_SECOND = 10'000'000;
-constexpr long long EPOCH_DIFFERENCE = 11'644'473'600;
-
-}  // namespace
 
 std::optional<std::tm> local_fields(std::time_t moment) {
-  if (moment < -EPOCH_DIFFERENCE) return std::nullopt;
-  const auto ticks = static_cast<ULONGLONG>((moment + EPOCH_DIFFERENCE) * TICKS_PER_SECOND);
-  const FILETIME file{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
+  const auto since_epoch = std::chrono::seconds(moment);
+  if (since_epoch < -UNIX_EPOCH_AS_FILE_TIME) return std::nullopt;
+  const FILETIME file = file_time_of(since_epoch);
   SYSTEMTIME utc{};
   SYSTEMTIME local{};
-  if (!FileTimeToSystemTime(&file, &utc) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+  if (!FileTimeToSystemTime(&file, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     return std::nullopt;
   std::tm fields{};
   fields.tm_year = local.wYear - 1900;
@@ -55,9 +48,7 @@ std::optional<std::time_t> moment_of_local(std::tm fields) {
   FILETIME file{};
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &file))
     return std::nullopt;
-  const auto ticks = static_cast<long long>(
-      (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
-  return ticks / TICKS_PER_SECOND - EPOCH_DIFFERENCE;
+  return std::chrono::floor<std::chrono::seconds>(since_unix_epoch(file)).count();
 }
 
 }  // namespace varnock::util
