@@ -76,7 +76,8 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
       on_save_(std::move(on_save)),
       cfg_(cfg != nullptr ? *cfg : empty_cfg_) {
   const bool editing = job && job->is_object() && !job->empty();
-  const Json record = job && job->is_object() ? std::move(*job) : Json::object();
+  shown_ = job && job->is_object() ? std::move(*job) : Json::object();
+  const Json& record = shown_;
   // A record naming no unit is shown with the default unit (in this copy only).
   const std::string record_unit =
       record.contains("unit") ? member_text(record, "unit") : std::string(default_unit);
@@ -173,8 +174,14 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   interp.call("wm", "transient", w, master);
   interp.call("grab", "set", w);
 
-  // From the start the target fields show the chosen unit's values, not the record's own.
+  // The target fields show the record's own token and chat id; only where the record has none do
+  // they show the chosen unit's (or the default target's). Showing the unit's over the record's own
+  // would send the job's next report to another chat after a save that changed nothing.
   _on_unit_selected();
+  for (const auto& [field, key] : {std::pair{&bot_token_, "bot_token"}, {&chat_id_, "chat_id"}}) {
+    const std::string own = member_text(record, key);
+    if (!own.empty()) set_entry(*field, own);
+  }
 }
 
 JobEditor::~JobEditor() {
@@ -290,6 +297,11 @@ jobs::JobEditorFields JobEditor::read_fields() {
 
 void JobEditor::_save() {
   Json record = jobs::build_job_record(read_fields());
+  // Keys the editor does not show ("skip_when_empty", or what a newer version or a person wrote)
+  // stay, after the fields it builds.
+  for (const auto& [key, value] : shown_.items()) {
+    if (!record.contains(key)) record[key] = value;
+  }
   for (const SaveCheck& check : SAVE_CHECKS) {
     if (check.refuses(record)) {
       tk::show_error(interp(), SAVE_JOB_TITLE, check.message, path());

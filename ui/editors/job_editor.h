@@ -17,7 +17,8 @@ namespace varnock::ui {
 
 class JobEditor : public Toplevel {
  public:
-  // Receives the new nine-key record once, when "บันทึก" passes its checks.
+  // Receives the new record once, when "บันทึก" passes its checks: the nine fields the editor
+  // shows, in their order, then every other key of the record it was opened with.
   using OnSave = std::function<void(config::Json record)>;
 
   static constexpr auto& PRESET_TIMES = jobs::PRESET_TIMES;
@@ -74,6 +75,7 @@ class JobEditor : public Toplevel {
   jobs::JobEditorFields read_fields();
 
   OnSave on_save_;
+  config::Json shown_;  // the editor's own copy of the record it was opened with
   const config::Document empty_cfg_;
   const config::Document& cfg_;
   std::vector<std::string> vars_;  // every variable made here, unset with the editor

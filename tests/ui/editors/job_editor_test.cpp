@@ -284,7 +284,7 @@ TEST_F(JobEditorTest, AddingAppendsSavesReschedulesAndLogs) {
   EXPECT_EQ(schedule_keys(), keys);
 }
 
-TEST_F(JobEditorTest, EditingReplacesTheRecordWithTheNineFieldsAlone) {
+TEST_F(JobEditorTest, EditingKeepsTheRecordsOwnTargetAndTheKeysTheEditorDoesNotShow) {
   open_window(document(Json::array({
       job({{"name", "อื่น"}}),
       Json::parse(R"({"note": "hand-made", "name": "เก่า", "skip_when_empty": false,
@@ -293,6 +293,9 @@ TEST_F(JobEditorTest, EditingReplacesTheRecordWithTheNineFieldsAlone) {
   })));
   const config::JobRecord old_record = app().cfg.jobs()[1];
   edit_row("1");
+  // The record's own token and chat id, not its unit's: saving must not send it elsewhere.
+  EXPECT_EQ(entry_text(editor().bot_token()), "999:own");
+  EXPECT_EQ(entry_text(editor().chat_id()), "-999");
   type(editor().name(), "  ใหม่  ");
   type_into(editor().txt_sql(), "SELECT 4");
   save();
@@ -304,13 +307,15 @@ TEST_F(JobEditorTest, EditingReplacesTheRecordWithTheNineFieldsAlone) {
   const Json in_file = stored_job(1);
   Strings keys;
   for (const auto& [key, value] : in_file.items()) keys.push_back(key);
+  // The nine fields in their order, then the keys the editor does not show, in the record's order.
   EXPECT_EQ(keys, (Strings{"name", "days", "times", "bot_token", "chat_id", "unit", "enabled",
-                           "message", "sql"}));
-  // The unit's values (token from the default target, chat id from OPD), not the record's own.
+                           "message", "sql", "note", "skip_when_empty"}));
   const Json stored = *loaded_file().jobs()[1];
   EXPECT_EQ(stored["name"], "ใหม่");
-  EXPECT_EQ(stored["bot_token"], "111:default");
-  EXPECT_EQ(stored["chat_id"], "-200");
+  EXPECT_EQ(stored["bot_token"], "999:own");
+  EXPECT_EQ(stored["chat_id"], "-999");
+  EXPECT_EQ(stored["note"], "hand-made");
+  EXPECT_EQ(stored["skip_when_empty"], false);
   EXPECT_EQ(stored["unit"], "OPD");
   EXPECT_EQ(stored["enabled"], true);
 
@@ -330,6 +335,10 @@ TEST_F(JobEditorTest, UnitChoiceFillsTokenAndChatIdEachFallingBackOnItsOwn) {
   edit_row("0");
   ui::JobEditor& ed = editor();
   EXPECT_EQ(interp().call(ed.cmb_unit(), "get"), "ER");
+  // The record's own values are shown; choosing a unit replaces them with the unit's.
+  EXPECT_EQ(entry_text(ed.bot_token()), "999:own");
+  EXPECT_EQ(entry_text(ed.chat_id()), "-999");
+  choose_unit("ER");
   EXPECT_EQ(entry_text(ed.bot_token()), "222:er");
   EXPECT_EQ(entry_text(ed.chat_id()), "-100");
 
