@@ -12,6 +12,7 @@
 #include "config/json_text.h"
 #include "config/paths.h"
 #include "config/sealing.h"
+#include "util/busy_retry.h"
 
 namespace varnock::config {
 
@@ -56,14 +57,28 @@ SaveResult write_fallback(const fs::path& main_path, std::string_view text) {
                      " → ใช้ไฟล์สำรอง: " + file_io::path_text(alt)};
 }
 
-// Writes `bytes` to `target` through a temporary file in its folder and an atomic rename.
-std::optional<file_io::IoError> write_atomically(const fs::path& target, std::string_view bytes) {
-  fs::path temp;
-  auto error = file_io::write_new_temp_file(target.parent_path(), bytes, temp);
-  if (!error) error = file_io::replace_file(temp, target);
-  if (error && !temp.empty()) file_io::remove_quietly(temp);
-  return error;
+bool refused_for_now(const std::optional<file_io::IoError>& error) {
+  return error && file_io::is_access_refused(error->code);
 }
+
+// Writes `bytes` to `target` through a temporary file in its folder and an atomic rename. A
+// refusal (another program holding the file for a moment) is tried again for a short while.
+std::optional<file_io::IoError> write_atomically(const fs::path& target, std::string_view bytes,
+                                                 BusyFile busy = BusyFile::wait) {
+  const auto attempt = [&] {
+    fs::path temp;
+    auto error = file_io::write_new_temp_file(target.parent_path(), bytes, temp);
+    if (!error) error = file_io::replace_file(temp, target);
+    if (error && !temp.empty()) file_io::remove_quietly(temp);
+    return error;
+  };
+  if (busy == BusyFile::give_up) return attempt();
+  return util::retry_while_busy(attempt, refused_for_now);
+}
+
+// The fallback file of an earlier run's refused save is never read back: when it is newer than
+// config.json, the operator should learn that it may hold settings that config.json lacks.
+void warn_of_newer_fallback(const fs::path& path, LoadReport* report);
 
 fs::path backup_path(const fs::path& path) {
   fs::path bak = path;
@@ -142,6 +157,18 @@ std::string unseal_warning(const fs::path& path, const UnsealFailures& failures)
   return text;
 }
 
+void warn_of_newer_fallback(const fs::path& path, LoadReport* report) {
+  if (report == nullptr) return;
+  const fs::path alt = fallback_config_path();
+  std::error_code ec;
+  const auto alt_time = fs::last_write_time(alt, ec);
+  if (ec) return;
+  const auto main_time = fs::last_write_time(path, ec);
+  if (!ec && main_time >= alt_time) return;
+  warn(report, "ไฟล์สำรอง " + file_io::path_text(alt) + " ใหม่กว่า " + file_io::path_text(path) +
+                   ": การตั้งค่าที่บันทึกครั้งหลังสุดอาจอยู่ในไฟล์สำรองเท่านั้น (โปรแกรมไม่อ่านไฟล์สำรอง)");
+}
+
 }  // namespace
 
 void _clear_attrs_windows(const fs::path& path) {
@@ -156,7 +183,7 @@ fs::path fallback_config_path() {
   return get_config_dir() / "data" / "config.json";
 }
 
-SaveResult _safe_write_json(const fs::path& path, Document& data) {
+SaveResult _safe_write_json(const fs::path& path, Document& data, BusyFile busy) {
   _ensure_cfg_shape(data);
   std::string text;
   try {
@@ -171,15 +198,17 @@ SaveResult _safe_write_json(const fs::path& path, Document& data) {
   fs::create_directories(target.parent_path(), ignored);
   _clear_attrs_windows(target);
 
-  fs::path temp;
-  auto error = file_io::write_new_temp_file(target.parent_path(), text, temp);
-  if (!error) error = file_io::replace_file(temp, target);
+  std::optional<fs::path>& behind = data.file_notes().behind_file;
+  const auto error = write_atomically(target, text, busy);
   if (!error) {
     set_hidden_windows(target);
+    if (behind == target) behind.reset();
     return {true, ""};
   }
-  if (!temp.empty()) file_io::remove_quietly(temp);
-  if (file_io::is_access_refused(error->code)) return write_fallback(target, text);
+  if (file_io::is_access_refused(error->code)) {
+    behind = target;
+    return write_fallback(target, text);
+  }
   return {false, "บันทึกล้มเหลว: " + error->description};
 }
 
@@ -189,6 +218,7 @@ SaveResult save_config(Document& cfg) {
 
 Document load_config_from(const fs::path& path, LoadReport* report) {
   file_io::remove_stale_temp_files(absolute_or_same(path).parent_path(), STALE_TEMP_AGE);
+  warn_of_newer_fallback(path, report);
   std::error_code ec;
   const bool present = fs::exists(path, ec);
   if (!ec && !present) {

@@ -43,12 +43,19 @@ void set_hidden_windows(const std::filesystem::path& path);
 // The fallback file: the application folder, "data", "config.json"; computed at each call.
 std::filesystem::path fallback_config_path();
 
+// What a save does when another program holds the file: wait a moment for it (about 1.4 s, the
+// hold of an antivirus or backup tool), or give up at once (a retry that comes back by itself).
+enum class BusyFile { wait, give_up };
+
 // Normalises `data` in place (whatever the outcome), seals a copy and replaces `path` with it
-// atomically. Refused access falls back to fallback_config_path(). A document that stands in for
+// atomically. Refused access is tried again as `busy` says, then falls back to
+// fallback_config_path() and marks the document as ahead of `path` (FileNotes::behind_file) until
+// a later save to `path` succeeds. A document that stands in for
 // a config.json that could not be read nor set aside (FileNotes::held_file) does not replace that
 // file: the save sets the file aside first when it can by now, and fails with a message that says
 // why when it cannot.
-SaveResult _safe_write_json(const std::filesystem::path& path, Document& data);
+SaveResult _safe_write_json(const std::filesystem::path& path, Document& data,
+                            BusyFile busy = BusyFile::wait);
 
 // _safe_write_json(CONFIG_PATH(), cfg).
 SaveResult save_config(Document& cfg);

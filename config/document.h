@@ -43,6 +43,10 @@ struct FileNotes {
   // back exactly as they are instead of sealing them a second time.
   std::set<std::string, std::less<>> kept_sealed;
   std::optional<HeldFile> held_file;
+  // The file that the last save of this document could not write because another program held it
+  // or access was refused: what it holds is older than the document, until a later save of the
+  // document to it succeeds.
+  std::optional<std::filesystem::path> behind_file;
 };
 
 class Document {

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "config/file_io.h"
 #include "shell/log_file_io.h"
+#include "util/busy_retry.h"
 #include "util/utf8.h"
 
 namespace varnock::shell {
@@ -154,10 +156,25 @@ std::string FileLogger::last_error() const {
 void FileLogger::open_log() {
   fs::path path = file_path();
   bool torn = ends_mid_line(path);
-  errno = 0;
-  FilePtr file = open_log_file(path, LogFileMode::append);
+  // Another program (antivirus, backup, an editor) may hold the file for a moment.
+  struct Opened {
+    FilePtr file;
+    int error = 0;
+  };
+  Opened opened = util::retry_while_busy(
+      [&] {
+        errno = 0;
+        FilePtr file = open_log_file(path, LogFileMode::append);
+        const int error = errno;
+        return Opened{std::move(file), error};
+      },
+      [](const Opened& attempt) {
+        return !attempt.file && config::file_io::is_access_refused(
+                                    std::error_code(attempt.error, std::generic_category()));
+      });
+  FilePtr file = std::move(opened.file);
   if (!file) {
-    std::string cause = errno != 0 ? errno_text(errno) : "unknown cause";
+    std::string cause = opened.error != 0 ? errno_text(opened.error) : "unknown cause";
     throw LogFileError("Cannot open the log file " + path_text(path) + ": " + cause);
   }
   if (torn) std::fwrite(LOG_LINE_END.data(), 1, LOG_LINE_END.size(), file.get());
@@ -217,7 +234,13 @@ bool FileLogger::move_to_backup(const fs::path& backup) {
   fs::path path = file_path();
   if (!fs::exists(path, ec)) return !ec;  // removed by hand: nothing to keep
   if (fs::exists(backup, ec)) return append_to_backup(backup);
-  fs::rename(path, backup, ec);
+  ec = util::retry_while_busy(
+      [&] {
+        std::error_code attempt;
+        fs::rename(path, backup, attempt);
+        return attempt;
+      },
+      [](const std::error_code& attempt) { return config::file_io::is_access_refused(attempt); });
   if (ec)
     report("Cannot rename the log file " + path_text(path) + " to " + path_text(backup) + ": " +
            ec.message());

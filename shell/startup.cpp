@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "config/config_file.h"
+#include "config/file_io.h"
 #include "config/paths.h"
 #include "connectors/global_init.h"
 #include "shell/app_user_model_id.h"
@@ -105,9 +108,19 @@ void open_login(ui::tk::Interp& interp, Session& session) {
 }
 
 void launch_main(ui::tk::Interp& interp, Session& session) {
+  // The main window reads config.json afresh: a save from the login or settings window that found
+  // the file held by another program must reach it first.
+  std::optional<std::filesystem::path> behind = session.cfg.file_notes().behind_file;
+  if (behind && config::_safe_write_json(*behind, session.cfg).ok) behind.reset();
   try {
     interp.call("wm", "deiconify", ".");
     session.app = std::make_unique<ui::VarnockApp>(interp);
+    if (behind) {
+      session.app->logmsg("คำเตือน: การตั้งค่าที่บันทึกก่อนเข้าสู่ระบบยังเขียนลง " +
+                          config::file_io::path_text(*behind) + " ไม่ได้ และอยู่ในไฟล์สำรอง " +
+                          config::file_io::path_text(config::fallback_config_path()) +
+                          " เท่านั้น: บันทึกการตั้งค่าอีกครั้งเมื่อไฟล์ว่าง");
+    }
   } catch (const std::exception& failure) {
     // Without its main window the program has nothing left to show: say why and end.
     try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/defaults.h"
+#include "config/file_io.h"
 #include "config/install_settings.h"
 #include "config/json_text.h"
 #include "config/paths.h"
@@ -230,6 +231,30 @@ TEST_F(ConfigFile, ANormalisationIsWrittenBackOnceAndThenNothingIsWritten) {
   Json expected = first.to_json();
   expected["__enc__"] = true;
   EXPECT_EQ(second.to_json().dump(), expected.dump());
+}
+
+TEST_F(ConfigFile, AFallbackFileNewerThanConfigJsonIsReportedAtLoad) {
+  const fs::path alt = fallback_config_path();
+  Document doc = load_config_from(path_);  // writes the default document
+  const auto loaded_warnings = [&] {
+    LoadReport report;
+    load_config_from(path_, &report);
+    return report.warnings;
+  };
+  EXPECT_TRUE(loaded_warnings().empty());
+
+  fs::create_directories(alt.parent_path());
+  write_bytes(alt, read_bytes(path_));
+  const auto main_time = fs::last_write_time(path_);
+  fs::last_write_time(alt, main_time + std::chrono::seconds(5));
+  const std::vector<std::string> warnings = loaded_warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file_io::path_text(alt)), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find(file_io::path_text(path_)), std::string::npos) << warnings[0];
+
+  // Once config.json has been written since, the fallback file is old news.
+  fs::last_write_time(alt, main_time - std::chrono::seconds(5));
+  EXPECT_TRUE(loaded_warnings().empty());
 }
 
 TEST_F(ConfigFile, AMemberOrderDifferenceAloneIsNotWrittenBack) {

@@ -109,6 +109,53 @@ TEST_F(RefusedAccess, AFallbackThatIsRefusedTooIsReported) {
   EXPECT_FALSE(fs::exists(alt_.parent_path()));
 }
 
+TEST_F(RefusedAccess, ARefusalThatEndsWithinAMomentIsWaitedOut) {
+  // As an antivirus or backup tool holding config.json for 300 ms: the save tries again.
+  fs::permissions(dir_, fs::perms(0555));
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fs::permissions(dir_, fs::perms(0777));
+  });
+  Document doc = testing::sample_document(1, 1);
+  const SaveResult result = save_unprivileged(doc);
+  release.join();
+  EXPECT_TRUE(result.ok) << result.message;
+  _ensure_cfg_shape(doc);
+  EXPECT_EQ(read_bytes(path_), dump_config_text(_encrypt_cfg_for_disk(doc.to_json())));
+  EXPECT_FALSE(fs::exists(alt_.parent_path()));
+  EXPECT_TRUE(temp_files_in(dir_).empty());
+}
+
+TEST_F(RefusedAccess, AfterAFallbackTheDocumentIsMarkedBehindUntilASaveReachesTheFile) {
+  fs::create_directories(alt_.parent_path());
+  chown_to_unprivileged(alt_.parent_path());
+  fs::permissions(dir_, fs::perms(0555));
+  // Held well past the save's patience, then free again.
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    fs::permissions(dir_, fs::perms(0777));
+  });
+  const auto out = testing::run_unprivileged([&] {
+    Document doc = testing::sample_document(1, 1);
+    const SaveResult first = _safe_write_json(path_, doc);
+    const bool behind_after_fallback = doc.file_notes().behind_file == path_;
+    // Not waiting for a busy file: refused at once while it is still held.
+    const auto started = std::chrono::steady_clock::now();
+    const bool quick_refusal =
+        !_safe_write_json(path_, doc, BusyFile::give_up).ok &&
+        std::chrono::steady_clock::now() - started < std::chrono::milliseconds(200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const SaveResult again = _safe_write_json(path_, doc, BusyFile::give_up);
+    return std::string(first.ok ? "ok" : "fell-back") + (behind_after_fallback ? " behind" : "") +
+           (quick_refusal ? " quick" : "") + (again.ok ? " saved" : " failed") +
+           (doc.file_notes().behind_file ? " still-behind" : "");
+  });
+  release.join();
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, "fell-back behind quick saved");
+  EXPECT_NE(read_bytes(path_), old_text_);
+}
+
 TEST_F(RefusedAccess, AnUnreadableDamagedFileThatCannotBeMovedIsLeftAlone) {
   write_bytes(path_, "{broken");
   fs::permissions(path_, fs::perms(0644));

@@ -12,12 +12,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "config/config_file.h"
 #include "config/install_settings.h"
 #include "config/paths.h"
 #include "shell/app_user_model_id.h"
 #include "shell/autostart.h"
+#include "shell/file_logger.h"
+#include "shell/log_clock.h"
+#include "tests/support/file_holder_win.h"
 #include "tests/support/test_env.h"
 #include "tests/support/under_wine.h"
 #include "util/wide_text.h"
@@ -156,6 +160,71 @@ TEST(WindowsShell, AFileHeldOpenByAnotherProgramIsNotReplacedAndTheSaveFallsBack
   EXPECT_EQ(attributes_of(fallback), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   for (const auto& entry : fs::directory_iterator(config::get_config_dir()))
     EXPECT_NE(entry.path().filename().string().rfind("cfg_", 0), 0u) << entry.path();
+}
+
+TEST(WindowsShell, AFileHeldForAMomentIsWaitedForInsteadOfFallingBack) {
+  thai_appdata();
+  config::Document cfg = config::load_config();
+  std::error_code ignored;
+  fs::remove_all(config::fallback_config_path().parent_path(), ignored);
+  {
+    // An antivirus scan of the file just written: 300 ms.
+    test::FileHolder holder(config::CONFIG_PATH(), std::chrono::milliseconds(300));
+    cfg.root()["telegram"]["chat_id"] = "-100300";
+    const config::SaveResult saved = config::save_config(cfg);
+    EXPECT_TRUE(saved.ok) << saved.message;
+    EXPECT_TRUE(holder.released());
+  }
+  EXPECT_FALSE(cfg.file_notes().behind_file);
+  EXPECT_FALSE(fs::exists(config::fallback_config_path()));
+  EXPECT_EQ(config::load_config().root()["telegram"]["chat_id"], "-100300");
+
+  // The loader's write-back waits the same way.
+  {
+    std::ofstream out(config::CONFIG_PATH(), std::ios::binary | std::ios::trunc);
+    out << R"({"telegram": {"unit": "", "bot_token": "", "chat_id": "", "chart_id": "-100301"}})";
+  }
+  {
+    test::FileHolder holder(config::CONFIG_PATH(), std::chrono::milliseconds(300));
+    const config::Document loaded = config::load_config();
+    EXPECT_FALSE(loaded.file_notes().behind_file);
+  }
+  EXPECT_FALSE(fs::exists(config::fallback_config_path()));
+  EXPECT_NE(bytes_of(config::CONFIG_PATH()).find("-100301"), std::string::npos);
+}
+
+TEST(WindowsShell, AFileHeldLongFallsBackAndTheDocumentStaysBehindUntilWritten) {
+  thai_appdata();
+  config::Document cfg = config::load_config();
+  std::error_code ignored;
+  fs::remove_all(config::fallback_config_path().parent_path(), ignored);
+  {
+    test::FileHolder holder(config::CONFIG_PATH(), std::chrono::milliseconds(2500));
+    cfg.root()["telegram"]["chat_id"] = "-100302";
+    const config::SaveResult saved = config::save_config(cfg);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find("ใช้ไฟล์สำรอง"), std::string::npos) << saved.message;
+    EXPECT_EQ(cfg.file_notes().behind_file, config::CONFIG_PATH());
+  }
+  // Free again: the retry that the main window makes every few seconds now writes it.
+  const config::SaveResult again =
+      config::_safe_write_json(config::CONFIG_PATH(), cfg, config::BusyFile::give_up);
+  EXPECT_TRUE(again.ok) << again.message;
+  EXPECT_FALSE(cfg.file_notes().behind_file);
+  EXPECT_EQ(config::load_config().root()["telegram"]["chat_id"], "-100302");
+}
+
+TEST(WindowsShell, TheLogFileHeldForAMomentIsWaitedFor) {
+  const fs::path folder = thai_appdata() / "log-held";
+  fs::create_directories(folder);
+  { std::ofstream(folder / "app.log", std::ios::binary) << "earlier\r\n"; }
+  FileLogger logger(folder, system_log_clock());
+  {
+    test::FileHolder holder(folder / "app.log", std::chrono::milliseconds(300));
+    logger.open();
+  }
+  EXPECT_TRUE(logger.log(LogLevel::info, "บันทึกหลังไฟล์ว่าง"));
+  EXPECT_NE(bytes_of(folder / "app.log").find("บันทึกหลังไฟล์ว่าง"), std::string::npos);
 }
 
 }  // namespace

@@ -30,4 +30,7 @@ if(WIN32)
   varnock_add_gtest(ui_windows_look_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/windows_look_test.cpp
     LIBS varnock_main_window_fixture varnock_shell)
+  varnock_add_gtest(ui_windows_busy_config_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/busy_config_test.cpp
+    LIBS varnock_main_window_fixture varnock_test_support)
 endif()

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "config/config_file.h"
+#include "config/file_io.h"
 #include "jobs/job_record.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
@@ -14,6 +16,8 @@ namespace varnock::ui {
 namespace {
 
 constexpr int MAXIMIZE_DELAY_MS = 100;
+// How often a save that had to take the fallback file is tried again.
+constexpr int REWRITE_INTERVAL_MS = 5000;
 
 // The pane writer: takes the time stamp at once, writes on the UI thread.
 LogChannel::Hook pane_writer(tk::Dispatcher dispatcher, std::shared_ptr<const WindowLink> link) {
@@ -48,6 +52,7 @@ VarnockApp::VarnockApp(tk::Interp& root_window)
     });
     _load_jobs_to_tree();
     _schedule_all_enabled_jobs();
+    _rewrite_config_when_behind();
   } catch (...) {
     _detach();
     throw;
@@ -70,6 +75,7 @@ void VarnockApp::_detach() noexcept {
     }
   };
   if (!maximize_timer_.empty()) quietly([&] { root.after_cancel(maximize_timer_); });
+  if (!rewrite_timer_.empty()) quietly([&] { root.after_cancel(rewrite_timer_); });
   if (!tree.empty()) {
     quietly([&] { root.unbind(tree, "<<TreeviewSelect>>"); });
     quietly([&] { root.unbind(tree, "<Configure>"); });
@@ -78,6 +84,16 @@ void VarnockApp::_detach() noexcept {
     if (!widget.empty()) quietly([&] { root.call("destroy", widget); });
   }
   for (const std::string& name : commands_) quietly([&] { root.delete_command(name); });
+}
+
+void VarnockApp::_rewrite_config_when_behind() {
+  if (const auto behind = cfg.file_notes().behind_file;
+      behind && config::_safe_write_json(*behind, cfg, config::BusyFile::give_up).ok)
+    logmsg("บันทึกการตั้งค่าลง " + config::file_io::path_text(*behind) +
+           " ได้แล้ว: ไฟล์หลักมีการตั้งค่าล่าสุดอีกครั้ง");
+  rewrite_timer_ = root.after(REWRITE_INTERVAL_MS, [link = link_] {
+    if (link->app != nullptr) link->app->_rewrite_config_when_behind();
+  });
 }
 
 // --- Log

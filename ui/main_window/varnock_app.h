@@ -111,6 +111,10 @@ class VarnockApp {
   // Logs "คำเตือน: {message}" for a failed save that has a message; after "💾บันทึก", a delete and
   // the job editor's add and edit, so nobody takes an unsaved change for a saved one.
   void _report_failed_save(const config::SaveResult& saved);
+  // While a save of the document could not write config.json (another program held it, and the
+  // fallback file took the document), tries again every few seconds; once config.json has the
+  // document, logs so. Rearms itself for the window's lifetime.
+  void _rewrite_config_when_behind();
 
   // The whole text of a text widget, or replaces it.
   std::string _text_content(const std::string& widget);
@@ -146,6 +150,7 @@ class VarnockApp {
   std::string bottom_bar_;
   std::vector<std::string> commands_;
   std::string maximize_timer_;
+  std::string rewrite_timer_;
 };
 
 }  // namespace varnock::ui
