@@ -16,9 +16,11 @@
 #include "shell/log_mirror.h"
 #include "shell/logo_assets.h"
 #include "shell/resources.h"
+#include "shell/single_instance.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
 #include "ui/tk/message_box.h"
+#include "ui/widgets/bring_to_front.h"
 #include "ui/widgets/thai_font.h"
 
 namespace varnock::shell {
@@ -59,6 +61,20 @@ void apply_startup_fonts(ui::tk::Interp& interp) {
   // static destructors that such a thread could still reach.
   std::fflush(nullptr);
   std::_Exit(code);
+}
+
+// How often the first program looks for a later start's request to come to the front.
+constexpr int FRONT_REQUEST_POLL_MS = 250;
+
+void watch_front_requests(ui::tk::Interp& interp, SingleInstance& instance) {
+  if (instance.take_front_request()) {
+    try {
+      ui::bring_to_front(interp);
+    } catch (const std::exception&) {  // cosmetic: the windows stay where they are
+    }
+  }
+  interp.after(FRONT_REQUEST_POLL_MS,
+               [&interp, &instance] { watch_front_requests(interp, instance); });
 }
 
 // What the loader had to say goes to the log file: no log pane exists yet.
@@ -139,6 +155,10 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
 int run_application() {
   // Fixed before anything else; working it out creates the application folder.
   config::CONFIG_PATH();
+  // A second program on the same configuration would send every report twice.
+  const std::unique_ptr<SingleInstance> instance =
+      SingleInstance::claim(config::CONFIG_PATH().parent_path());
+  if (!instance) return EXIT_SUCCESS;
   try {
     connectors::global_init();
   } catch (const std::exception& failure) {
@@ -153,6 +173,7 @@ int run_application() {
     return EXIT_FAILURE;
   }
   Session session;
+  watch_front_requests(*interp, *instance);
   prepare_root(*interp);
   try {
     open_login(*interp, session);

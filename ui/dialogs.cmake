@@ -7,6 +7,7 @@ target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/thai_catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/user_edit_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/bring_to_front.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/button_width.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/center.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/labeled_entry.cpp

@@ -2,6 +2,7 @@
 // prepared here, a login typed with real key events, then the reports of the next minute at a
 // fake Bot API and their lines in logs/app.log.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -367,6 +368,49 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
     EXPECT_EQ(log.find(secret), std::string::npos) << "a bot token reached app.log";
     EXPECT_EQ(output.find(secret), std::string::npos) << "a bot token reached the output";
   }
+}
+
+}  // namespace
+}  // namespace varnock::test
+
+namespace varnock::test {
+namespace {
+
+TEST_F(WholeProgram, ASecondStartBringsTheFirstToTheFrontAndEndsWithoutTouchingTheConfig) {
+  const ProgramUnderTest program = program_under_test(appdata_);
+  ChildProcess first(program.argv, program.environment, run_dir_ / "first-output.txt");
+  std::optional<std::string> login;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        login = find_window_by_title("เข้าสู่ระบบ");
+        return login.has_value() || !first.running();
+      },
+      Clock::now() + seconds(30)));
+  ASSERT_TRUE(login) << "no login window; the program's output is in " << run_dir_;
+  std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 300));
+  const std::string config_before = read_file(app_dir_ / "config.json");
+  const auto written_before = fs::last_write_time(app_dir_ / "config.json");
+  ASSERT_FALSE(config_before.empty());
+
+  // The user has put the window away, then starts the program again (autostart, then the icon).
+  minimize_window(*login);
+  ASSERT_TRUE(wait_until([&] { return window_is_minimized(*login); }, Clock::now() + seconds(5)));
+  ChildProcess second(program.argv, program.environment, run_dir_ / "second-output.txt");
+  const bool second_ended =
+      wait_until([&] { return !second.running(); }, Clock::now() + seconds(30));
+  const bool in_front =
+      wait_until([&] { return !window_is_minimized(*login) && active_window() == login; },
+                 Clock::now() + seconds(10));
+  save_screenshot(run_dir_ / "second-start.png");
+  const bool first_running = first.running();
+  end_program(first, program);
+
+  EXPECT_TRUE(second_ended) << "the second start kept running beside the first";
+  EXPECT_EQ(WEXITSTATUS(second.stop()), 0);
+  EXPECT_TRUE(first_running) << "the first program ended";
+  EXPECT_TRUE(in_front) << "the first program's login window did not come to the front";
+  EXPECT_EQ(read_file(app_dir_ / "config.json"), config_before);
+  EXPECT_EQ(fs::last_write_time(app_dir_ / "config.json"), written_before);
 }
 
 }  // namespace

@@ -24,6 +24,27 @@ void focus_window(const std::string& window) {
   run_program({"xdotool", "windowfocus", "--sync", window});
 }
 
+void minimize_window(const std::string& window) {
+  run_program({"xdotool", "windowminimize", "--sync", window}, false);
+}
+
+bool window_is_minimized(const std::string& window) {
+  const std::string visible =
+      run_program({"xdotool", "search", "--onlyvisible", "--name", "."}, false);
+  std::istringstream windows(visible);
+  std::string shown;
+  while (windows >> shown)
+    if (shown == window) return false;
+  return true;
+}
+
+std::optional<std::string> active_window() {
+  std::string window = run_program({"xdotool", "getactivewindow"}, false);
+  while (!window.empty() && window.back() == '\n') window.pop_back();
+  if (window.empty()) return std::nullopt;
+  return window;
+}
+
 void press_key(std::string_view key) {
   run_program({"xdotool", "key", "--delay", "50", std::string(key)});
 }

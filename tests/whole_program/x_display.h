@@ -16,6 +16,15 @@ std::optional<std::string> find_window_by_title(std::string_view title);
 // Gives the window the keyboard focus, as a click into it would.
 void focus_window(const std::string& window);
 
+// Minimises the window, as its title bar's button does.
+void minimize_window(const std::string& window);
+
+// True while the window is minimised (its WM_STATE is Iconic) or not shown at all.
+bool window_is_minimized(const std::string& window);
+
+// The window that has the input focus as the window manager sees it, or nothing.
+std::optional<std::string> active_window();
+
 // Key names as xdotool knows them: "Tab", "Return".
 void press_key(std::string_view key);
 
