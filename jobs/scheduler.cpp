@@ -14,6 +14,19 @@ constexpr std::chrono::seconds ADD_LOOKBACK{1};
 
 constexpr Clock::duration TICK{1};
 
+// Counting the skipped times of an every-minute entry after years asleep must still end quickly.
+constexpr std::uint64_t MAX_COUNTED_MISSES = 1'000'000;
+
+// The fire times of `trigger` from `first` (itself one) up to, not including, `end`.
+std::uint64_t fire_times_before(const Trigger& trigger, Clock::time_point first,
+                                Clock::time_point end) {
+  std::uint64_t count = 0;
+  for (Clock::time_point t = first; t < end && count < MAX_COUNTED_MISSES;
+       t = trigger.next_after(t))
+    ++count;
+  return count;
+}
+
 }  // namespace
 
 Scheduler::Scheduler(std::shared_ptr<Clock> clock, std::string_view zone)
@@ -60,6 +73,11 @@ void Scheduler::remove_all_jobs() {
   wake_.notify_all();
 }
 
+void Scheduler::set_missed_handler(MissedHandler handler) {
+  std::lock_guard lock(mutex_);
+  on_missed_ = std::move(handler);
+}
+
 std::vector<std::string> Scheduler::keys() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> result;
@@ -73,7 +91,8 @@ std::uint64_t Scheduler::skipped_fires() const {
   return skipped_;
 }
 
-std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now) {
+std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now,
+                                                   std::vector<MissedFires>& missed) {
   if (now + MISSED_FIRE_GRACE < looked_at_) {
     // The clock went back a long way: the old next times may lie days ahead.
     for (auto& [key, entry] : entries_) entry.next_fire = entry.trigger.next_after(now);
@@ -92,6 +111,10 @@ std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now) {
     } else {
       ++skipped_;
     }
+    if (entry.next_fire < oldest_allowed) {
+      const std::uint64_t count = fire_times_before(entry.trigger, entry.next_fire, oldest_allowed);
+      if (count > 0) missed.push_back({entry.record, entry.next_fire, count});
+    }
     entry.next_fire = entry.trigger.next_after(now);
   }
   return due;
@@ -106,13 +129,24 @@ Clock::time_point Scheduler::earliest_fire() const {
 void Scheduler::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    std::vector<Firing> due = take_due(clock_->now());
-    if (due.empty()) {
+    std::vector<MissedFires> missed;
+    std::vector<Firing> due = take_due(clock_->now(), missed);
+    if (due.empty() && missed.empty()) {
       clock_->wait_until(lock, wake_, earliest_fire());
       continue;
     }
+    const MissedHandler on_missed = missed.empty() ? MissedHandler{} : on_missed_;
     firing_ = true;
     lock.unlock();
+    if (on_missed) {
+      for (const MissedFires& report : missed) {
+        try {
+          on_missed(report);
+        } catch (...) {
+        }
+      }
+    }
+    missed.clear();
     for (const Firing& firing : due) {
       // A failing callable must not end the scheduler; the job run reports its own failures.
       try {

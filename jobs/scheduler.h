@@ -6,9 +6,10 @@
 //
 // Missed fire times (the computer slept, the clock jumped, the thread was held up): a fire time at
 // most MISSED_FIRE_GRACE in the past fires once, late; one further in the past is skipped, with no
-// catching up. Several missed times of one entry merge into at most one fire. When the wall clock
-// is set back by more than MISSED_FIRE_GRACE, every entry's next time is worked out afresh from
-// the new time; a smaller step back repeats no fire.
+// catching up, and reported to the missed-fire handler: one report per entry and wake-up, naming
+// the first time skipped and how many were. Several missed times of one entry merge into at most
+// one fire. When the wall clock is set back by more than MISSED_FIRE_GRACE, every entry's next time
+// is worked out afresh from the new time; a smaller step back repeats no fire.
 #pragma once
 
 #include <chrono>
@@ -31,9 +32,17 @@ namespace varnock::jobs {
 
 inline constexpr std::chrono::minutes MISSED_FIRE_GRACE{5};
 
+// Fire times of one entry skipped at one wake-up: further in the past than the grace.
+struct MissedFires {
+  config::JobRecord record;
+  Clock::time_point first;
+  std::uint64_t count = 0;
+};
+
 class Scheduler {
  public:
   using Callback = std::function<void(const config::JobRecord&)>;
+  using MissedHandler = std::function<void(const MissedFires&)>;
 
   // Triggers built for this scheduler use `zone()`; an unknown zone name throws
   // std::invalid_argument.
@@ -58,6 +67,10 @@ class Scheduler {
   // any more, and none is being fired.
   void remove_all_jobs();
 
+  // Called on the scheduler's thread, like the entries' callables, for every entry whose fire
+  // times were skipped; it must return at once. Replaces the handler set before.
+  void set_missed_handler(MissedHandler handler);
+
   std::vector<std::string> keys() const;
   // Fire times passed over because they were further in the past than MISSED_FIRE_GRACE.
   std::uint64_t skipped_fires() const;
@@ -75,7 +88,7 @@ class Scheduler {
   };
 
   void run();
-  std::vector<Firing> take_due(Clock::time_point now);
+  std::vector<Firing> take_due(Clock::time_point now, std::vector<MissedFires>& missed);
   Clock::time_point earliest_fire() const;
 
   std::shared_ptr<Clock> clock_;
@@ -90,6 +103,7 @@ class Scheduler {
   bool firing_ = false;
   bool stopping_ = false;
   std::uint64_t skipped_ = 0;
+  MissedHandler on_missed_;
   std::thread thread_;  // last: starts after everything it uses
 };
 

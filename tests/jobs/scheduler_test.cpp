@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/missed_fire_line.h"
 #include "tests/jobs/manual_clock.h"
 #include "tests/support/computer_zone.h"
 
@@ -266,6 +268,76 @@ TEST(SchedulerZone, TimesAreBangkokTimesWhateverTheComputersZone) {
   EXPECT_EQ(std::chrono::weekday(day), std::chrono::Monday);
   EXPECT_EQ(times[0] - day, std::chrono::hours(1) + std::chrono::minutes(30));
   EXPECT_NE(computer_zone.local_hour(times[0]), 8) << "the computer's zone must not be Bangkok's";
+}
+
+}  // namespace
+}  // namespace varnock::jobs
+
+namespace varnock::jobs {
+namespace {
+
+TEST_F(SchedulerTest, SkippedFireTimesAreReportedOncePerEntryWithTheFirstAndTheCount) {
+  std::mutex mutex;
+  std::vector<MissedFires> reports;
+  scheduler.set_missed_handler([&](const MissedFires& missed) {
+    std::lock_guard lock(mutex);
+    reports.push_back(missed);
+  });
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  scheduler.add_job("b", Trigger::every_minute(scheduler.zone()), fires.callback(), other);
+  scheduler.add_job("c", cron("*", 9, 30), fires.callback(), other);
+
+  // Asleep from Monday 08:00 until Wednesday 09:00.
+  clock->advance_to(bangkok(2, 9, 0));
+  EXPECT_TRUE(fires.times_of(job).empty());
+  // The every-minute entry runs once late, for 09:00 within the grace; the minutes before the
+  // grace are reported, not run.
+  EXPECT_EQ(fires.times_of(other), std::vector{bangkok(2, 9, 0)});
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(reports.size(), 3u);  // entry "c" too: Monday's and Tuesday's 09:30
+    std::sort(reports.begin(), reports.end(),
+              [](const MissedFires& a, const MissedFires& b) { return a.first < b.first; });
+    EXPECT_EQ(reports[0].record, other);
+    EXPECT_EQ(reports[0].first, bangkok(0, 8, 1));
+    EXPECT_EQ(reports[0].count, 2u * 24 * 60 + 54);  // Monday 08:01 .. Wednesday 08:54
+    EXPECT_EQ(reports[1].record, job);
+    EXPECT_EQ(reports[1].first, bangkok(0, 8, 30));
+    EXPECT_EQ(reports[1].count, 3u);
+    EXPECT_EQ(reports[2].first, bangkok(0, 9, 30));
+    EXPECT_EQ(reports[2].count, 2u);
+    reports.clear();
+  }
+
+  // Late by less than the grace: run, not reported.
+  clock->advance_to(bangkok(3, 8, 34));
+  EXPECT_EQ(fires.times_of(job), std::vector{bangkok(3, 8, 34)});
+  std::lock_guard lock(mutex);
+  for (const MissedFires& missed : reports) EXPECT_NE(missed.record, job);
+}
+
+TEST(MissedFireLine, NamesTheFirstSkippedTimeInBangkokAndHowManyMore) {
+  const config::Json record = {{"name", "รายชื่อผู้ป่วย"}, {"times", {"08:30"}}};
+  struct Case {
+    TimePoint first;
+    std::uint64_t count;
+    TimePoint now;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {bangkok(0, 8, 30), 1, bangkok(0, 9, 0), "[รายชื่อผู้ป่วย] ข้ามรอบ 08:30 — เครื่องไม่ได้ทำงานตอนนั้น"},
+      {bangkok(0, 8, 30), 3, bangkok(2, 9, 0),
+       "[รายชื่อผู้ป่วย] ข้ามรอบ 2024-06-03 08:30 และอีก 2 รอบ — เครื่องไม่ได้ทำงานตอนนั้น"},
+      // Just before midnight in Bangkok is already the next day in UTC, and the other way round.
+      {bangkok(0, 23, 59), 1, bangkok(1, 0, 6),
+       "[รายชื่อผู้ป่วย] ข้ามรอบ 2024-06-03 23:59 — "
+       "เครื่องไม่ได้ทำงานตอนนั้น"},
+      {bangkok(1, 0, 1), 1, bangkok(1, 6, 59), "[รายชื่อผู้ป่วย] ข้ามรอบ 00:01 — เครื่องไม่ได้ทำงานตอนนั้น"},
+  };
+  for (const Case& c : cases) {
+    const MissedFires missed{config::make_record(record), c.first, c.count};
+    EXPECT_EQ(missed_fire_line(record, missed, *bangkok_zone(), c.now), c.expected);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "jobs/job_record.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
+#include "jobs/missed_fire_line.h"
 #include "jobs/schedule_binding.h"
 #include "ui/main_window/layout.h"
 #include "ui/main_window/record_text.h"
@@ -33,6 +34,24 @@ LogChannel::Hook pane_writer(tk::Dispatcher dispatcher, std::shared_ptr<const Wi
   };
 }
 
+// Skipped fire times are logged from the UI thread, which owns the records and their names.
+jobs::Scheduler::MissedHandler missed_fire_reporter(tk::Dispatcher dispatcher,
+                                                    std::shared_ptr<const WindowLink> link,
+                                                    jobs::TimeZonePtr zone) {
+  return [dispatcher = std::move(dispatcher), link = std::move(link),
+          zone = std::move(zone)](const jobs::MissedFires& missed) {
+    const auto now = std::chrono::system_clock::now();
+    try {
+      dispatcher.post([link, zone, missed, now] {
+        if (link->app != nullptr)
+          link->app->logmsg(jobs::missed_fire_line(*missed.record, missed, *zone, now));
+      });
+    } catch (...) {
+      // The event loop has ended: there is no log left to write to.
+    }
+  };
+}
+
 }  // namespace
 
 VarnockApp::VarnockApp(tk::Interp& root_window)
@@ -45,6 +64,8 @@ VarnockApp::VarnockApp(tk::Interp& root_window)
     cfg = config::load_config();
     root.call("wm", "title", ".", WINDOW_TITLE);
     scheduler = std::make_unique<jobs::Scheduler>();
+    scheduler->set_missed_handler(
+        missed_fire_reporter(root.dispatcher(), link_, scheduler->zone()));
     scheduler->start();
     _build_ui();
     maximize_timer_ = root.after(MAXIMIZE_DELAY_MS, [link = link_] {
