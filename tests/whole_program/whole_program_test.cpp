@@ -211,6 +211,18 @@ ProgramUnderTest program_under_test(const fs::path& appdata) {
   return {{VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "cmd", "/c", command}, {}, true};
 }
 
+// The program's login window, once it is up; nothing when the program ended or 30 s passed.
+std::optional<std::string> wait_for_login_window(ChildProcess& app) {
+  std::optional<std::string> login;
+  wait_until(
+      [&] {
+        login = find_window_by_title("เข้าสู่ระบบ");
+        return login.has_value() || !app.running();
+      },
+      Clock::now() + seconds(30));
+  return login;
+}
+
 // Ends the program however it was started: under Wine the command interpreter's end does not end
 // the program it started.
 void end_program(ChildProcess& app, const ProgramUnderTest& program) {
@@ -275,13 +287,7 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
 
   // Log in as a user would: find the login window by its title, Tab into the user entry, type
   // the name, Tab, type the password, Enter.
-  std::optional<std::string> login;
-  ASSERT_TRUE(wait_until(
-      [&] {
-        login = find_window_by_title("เข้าสู่ระบบ");
-        return login.has_value() || !app.running();
-      },
-      Clock::now() + seconds(30)));
+  const std::optional<std::string> login = wait_for_login_window(app);
   ASSERT_TRUE(login) << "no login window; the program's output is in " << run_dir_;
   std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 0));
   save_screenshot(run_dir_ / "login-window.png");
@@ -379,13 +385,7 @@ namespace {
 TEST_F(WholeProgram, ASecondStartBringsTheFirstToTheFrontAndEndsWithoutTouchingTheConfig) {
   const ProgramUnderTest program = program_under_test(appdata_);
   ChildProcess first(program.argv, program.environment, run_dir_ / "first-output.txt");
-  std::optional<std::string> login;
-  ASSERT_TRUE(wait_until(
-      [&] {
-        login = find_window_by_title("เข้าสู่ระบบ");
-        return login.has_value() || !first.running();
-      },
-      Clock::now() + seconds(30)));
+  const std::optional<std::string> login = wait_for_login_window(first);
   ASSERT_TRUE(login) << "no login window; the program's output is in " << run_dir_;
   std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 300));
   const std::string config_before = read_file(app_dir_ / "config.json");
