@@ -207,6 +207,12 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   // The frame's own corner, title bar included, is on the screen too.
   const std::string geometry = interp().call("wm", "geometry", ed.path());
   EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
+  // And its bottom edge: below the inside the frame is as thick as at its left side (the
+  // geometry's position is the frame's corner).
+  const std::size_t plus = geometry.find('+');
+  ASSERT_NE(plus, std::string::npos) << geometry;
+  const int frame_left = std::stoi(geometry.substr(plus + 1));
+  EXPECT_LE(dialog.bottom() + (dialog.x - frame_left), SCREEN_HEIGHT) << geometry;
   expect_whole_on_screen(ed.btn_save());
   expect_whole_on_screen(ed.btn_cancel());
   // Both text areas keep a few lines; the shortage is shared between them.
