@@ -12,6 +12,7 @@
 #include "shell/autostart.h"
 #include "shell/log_mirror.h"
 #include "shell/logo_assets.h"
+#include "shell/program_fonts.h"
 #include "shell/resources.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
@@ -132,6 +133,8 @@ int run_application() {
     std::fprintf(stderr, "Varnock cannot start: %s\n", failure.what());
     return EXIT_FAILURE;
   }
+  // Before Tk opens any font, so that the named fonts find the program's own face.
+  register_program_fonts(resource_path("fonts"));
   std::unique_ptr<ui::tk::Interp> interp;
   try {
     interp = std::make_unique<ui::tk::Interp>("varnock");
