@@ -8,7 +8,8 @@ varnock_add_gtest(ui_preview_content_test LABELS unit
 
 add_library(varnock_main_window_fixture STATIC ${main_window_tests}/main_window_fixture.cpp)
 target_include_directories(varnock_main_window_fixture PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(varnock_main_window_fixture PUBLIC varnock_ui varnock_tk_harness)
+target_link_libraries(varnock_main_window_fixture PUBLIC varnock_ui varnock_tk_harness
+  PRIVATE varnock_shell)
 varnock_target_defaults(varnock_main_window_fixture)
 
 varnock_add_gtest(ui_main_window_tests LABELS gui
