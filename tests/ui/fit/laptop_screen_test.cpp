@@ -124,6 +124,34 @@ class LaptopScreenTest : public EditorsTest {
     EXPECT_GE(number(app().log, "height"), ui::LOG_PANE_LINES * line);
   }
 
+  // The first label under `window` showing `text`, or empty.
+  std::string label_with_text(const std::string& window, const std::string& text) {
+    for (const std::string& child : interp().call_list("winfo", "children", window)) {
+      if (interp().call("winfo", "class", child) == "TLabel" &&
+          interp().call(child, "cget", "-text") == text) {
+        return child;
+      }
+      if (std::string found = label_with_text(child, text); !found.empty()) return found;
+    }
+    return {};
+  }
+  // The label has the width its text asks for, and what is packed to its right starts after it.
+  void expect_label_whole(const std::string& window, const std::string& text) {
+    SCOPED_TRACE(text);
+    const std::string label = label_with_text(window, text);
+    ASSERT_FALSE(label.empty());
+    expect_whole_on_screen(label);
+    EXPECT_GE(number(label, "width"), number(label, "reqwidth"));
+    const std::vector<std::string> row =
+        interp().call_list("pack", "slaves", interp().call("winfo", "parent", label));
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+      if (row[i] == label && interp().call("dict", "get", interp().call_obj("pack", "info", label),
+                                           "-side") == "left") {
+        EXPECT_LE(box(label).right(), box(row[i + 1]).x) << row[i + 1];
+      }
+    }
+  }
+
   std::vector<std::string> bar_buttons() {
     return interp().call_list("pack", "slaves", app().btn_add.substr(0, app().btn_add.rfind('.')));
   }
@@ -155,6 +183,7 @@ TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
     EXPECT_LE(box(button).right(), box(app().tree).right() + 6);
   }
   expect_six_log_lines();
+  expect_label_whole(".", std::string(ui::PREVIEW_LABEL));
   // Every column of the job table shows, the last ("สถานะ") whole.
   const std::vector<std::string> cell = interp().call_list(app().tree, "bbox", "0", "enabled");
   ASSERT_EQ(cell.size(), 4u);
@@ -215,6 +244,7 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   EXPECT_LE(dialog.bottom() + (dialog.x - frame_left), SCREEN_HEIGHT) << geometry;
   expect_whole_on_screen(ed.btn_save());
   expect_whole_on_screen(ed.btn_cancel());
+  expect_label_whole(ed.path(), "หรือระบุเพิ่ม (17:45,22:16)");
   // Both text areas keep a few lines; the shortage is shared between them.
   const int line = std::stoi(
       interp().call("font", "metrics", interp().call(ed.txt_sql(), "cget", "-font"), "-linespace"));

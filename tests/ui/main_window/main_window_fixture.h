@@ -54,6 +54,9 @@ class MainWindowTest : public ::testing::Test {
   bool log_has(const std::string& line);
   std::string bar_button(const std::string& label);  // widget path, empty when absent
 
+  // How many faces of the program's own the process registered (0 where the system's are used).
+  int program_faces() const { return fonts_.faces; }
+
   // The file as stored, parsed; and the path.
   static std::filesystem::path config_path();
   static config::Json stored_file();
@@ -63,8 +66,14 @@ class MainWindowTest : public ::testing::Test {
   struct FreshAppFolder {
     FreshAppFolder();
   };
+  // The program's own fonts, registered as start-up does before Tk opens a font (Windows).
+  struct ProgramFonts {
+    ProgramFonts();
+    int faces = 0;
+  };
 
   FreshAppFolder folder_;  // before the interpreter and the window
+  ProgramFonts fonts_;
   TkHarness tk_;
   std::unique_ptr<ui::VarnockApp> app_;
 };

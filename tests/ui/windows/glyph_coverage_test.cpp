@@ -1,8 +1,8 @@
 // Every character the windows can show is drawn from a real glyph of the face Windows selects for
 // the program's fonts: the main window with jobs, log lines and a preview, the job editor, the
 // units dialog, the login window and the settings dialog, plus the samples and the list of
-// characters the program's face must map. The fonts are registered as the program registers them
-// at start. Run in a Wine prefix without font links, and (a second CTest entry) on a "PC" where
+// characters the program's face must map. The fixture registers the fonts as the program does at
+// start. Run in a Wine prefix without font links, and (a second CTest entry) on a "PC" where
 // Debian's Latin-less Noto Sans Thai is installed for all users.
 #include <windows.h>
 
@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/program_fonts.h"
-#include "shell/resources.h"
 #include "shell/startup.h"
 #include "tests/ui/editors/editors_fixture.h"
 #include "ui/dialogs/login_dialog.h"
@@ -31,12 +29,6 @@
 
 namespace varnock::test {
 namespace {
-
-// Registered before the interpreter exists, as the program does it.
-struct ProgramFontsRegistered {
-  ProgramFontsRegistered() { faces = shell::register_program_fonts(shell::resource_path("fonts")); }
-  int faces = 0;
-};
 
 struct DcDeleter {
   void operator()(HDC dc) const noexcept { DeleteDC(dc); }
@@ -217,7 +209,7 @@ struct Shown {
   std::string text;
 };
 
-class GlyphCoverage : protected ProgramFontsRegistered, public EditorsTest {
+class GlyphCoverage : public EditorsTest {
  protected:
   // Adds what the window `path` and its children show, under the window's name.
   void collect(const std::string& window, const std::string& path) {
@@ -243,7 +235,8 @@ class GlyphCoverage : protected ProgramFontsRegistered, public EditorsTest {
 };
 
 TEST_F(GlyphCoverage, EveryTextTheWindowsShowHasGlyphsInTheSelectedFace) {
-  ASSERT_EQ(faces, 2) << "the program's fonts/ beside the test program: scripts/build-windows";
+  ASSERT_EQ(program_faces(), 2)
+      << "the program's fonts/ beside the test program: scripts/build-windows";
 
   open_window(document_with_jobs(config::Json::parse(R"([
     {"name": "ยอดผู้ป่วย OPD", "unit": "ห้องฉุกเฉิน", "days": ["จันทร์", "พุธ"],
