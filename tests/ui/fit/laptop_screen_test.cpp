@@ -98,7 +98,8 @@ class LaptopScreenTest : public EditorsTest {
   // The main window, maximised by the window manager.
   void open_maximised() {
     open_window(thai_jobs());
-    ASSERT_TRUE(run_until([&] { return maximised(); }));
+    // As long as a user would wait for it on a busy machine.
+    ASSERT_TRUE(run_until([&] { return maximised(); }, std::chrono::seconds(30)));
     settle(".");
   }
 

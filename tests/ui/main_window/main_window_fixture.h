@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,7 +41,10 @@ class MainWindowTest : public ::testing::Test {
   void type_into(const std::string& text_widget, const std::string& text);
   void press(const std::string& label);  // invokes the bar button with this exact label
   void update() { tk_.update(); }
-  bool run_until(const std::function<bool()>& done) { return tk_.run_until(done); }
+  bool run_until(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return tk_.run_until(done, timeout);
+  }
 
   // What the user sees.
   std::vector<std::vector<std::string>> job_rows();  // values of each row, in order
