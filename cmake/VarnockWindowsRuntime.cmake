@@ -8,6 +8,8 @@
 #   lib/tcl8/8.5/msgcat-*.tm    the message catalogue module (Tk's dialogs and the passphrase
 #                               prompt use it)
 #   assets/                     app.ico, app-32.png, app-256.png
+#   fonts/                      the program's own "Noto Sans Thai" (Regular, Bold; built by
+#                               scripts/windows/thai-face from Debian's fonts) and its licence
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 set(_p "${VARNOCK_WINDOWS_PREFIX}")
@@ -20,3 +22,17 @@ file(GLOB _msgcat "${_p}/lib/tcl8/8.5/msgcat-*.tm")
 file(COPY ${_msgcat} DESTINATION ${PROJECT_BINARY_DIR}/lib/tcl8/8.5)
 file(COPY ${PROJECT_SOURCE_DIR}/assets/app.ico ${PROJECT_SOURCE_DIR}/assets/app-32.png
      ${PROJECT_SOURCE_DIR}/assets/app-256.png DESTINATION ${PROJECT_BINARY_DIR}/assets)
+
+# Built from the Debian font files on this machine; the program registers them for itself at start.
+set(_thai_face_files ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Regular.ttf
+    ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Bold.ttf ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-LICENSE.txt)
+add_custom_command(OUTPUT ${_thai_face_files}
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows/thai-face ${PROJECT_BINARY_DIR}/fonts
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/windows/thai-face
+          ${PROJECT_SOURCE_DIR}/scripts/windows/thai-face-coverage.txt
+          /usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf
+          /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
+          /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+  COMMENT "Building the Thai face with Latin and symbols (fonts/)"
+  VERBATIM)
+add_custom_target(thai_face ALL DEPENDS ${_thai_face_files})

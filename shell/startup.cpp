@@ -15,6 +15,7 @@
 #include "shell/autostart.h"
 #include "shell/log_mirror.h"
 #include "shell/logo_assets.h"
+#include "shell/program_fonts.h"
 #include "shell/resources.h"
 #include "shell/single_instance.h"
 #include "shell/window_icon.h"
@@ -165,6 +166,8 @@ int run_application() {
     std::fprintf(stderr, "Varnock cannot start: %s\n", failure.what());
     return EXIT_FAILURE;
   }
+  // Before Tk opens any font, so that the named fonts find the program's own face.
+  register_program_fonts(resource_path("fonts"));
   std::unique_ptr<ui::tk::Interp> interp;
   try {
     interp = std::make_unique<ui::tk::Interp>("varnock");

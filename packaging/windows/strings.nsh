@@ -1,10 +1,5 @@
 ; The installer's own texts, Thai and English.
 
-LangString VARNOCK_FONT_PRESENT ${LANG_THAI} "มีฟอนต์ ${FONT_FAMILY} ในเครื่องแล้ว: ใช้ฟอนต์ที่มีอยู่"
-LangString VARNOCK_FONT_PRESENT ${LANG_ENGLISH} "${FONT_FAMILY} is installed already: using it"
-LangString VARNOCK_FONT_INSTALLING ${LANG_THAI} "ติดตั้งฟอนต์ ${FONT_FAMILY}"
-LangString VARNOCK_FONT_INSTALLING ${LANG_ENGLISH} "Installing the font ${FONT_FAMILY}"
-
 LangString VARNOCK_UN_COMPONENTS_TOP ${LANG_THAI} "โปรแกรม Varnock จะถูกลบออก การตั้งค่าและบันทึก (โฟลเดอร์ %APPDATA%\Varnock: งาน ผู้ใช้ การเชื่อมต่อฐานข้อมูล และ log) จะเก็บไว้ เว้นแต่เลือกช่องด้านล่าง"
 LangString VARNOCK_UN_COMPONENTS_TOP ${LANG_ENGLISH} "Varnock's program files are removed. Its settings and logs (the folder %APPDATA%\Varnock: jobs, users, the database connection and logs) are kept unless you tick the box below."
 LangString VARNOCK_UN_SETTINGS ${LANG_THAI} "ลบการตั้งค่าและบันทึกด้วย"

@@ -1,8 +1,8 @@
 ; Varnock's Windows installer. scripts/package-windows builds it with makensis and defines:
 ;   VERSION   the program's version, x.y.z
 ;   STAGE     the program folder as it is installed: varnock.exe, its DLLs, lib/, assets/,
+;             fonts/ (the program's own Noto Sans Thai, which it registers for itself at start),
 ;             licenses/
-;   FONTDIR   NotoSansThai-Regular.ttf and NotoSansThai-Bold.ttf
 ;   FILELIST  an include with the macro VARNOCK_REMOVE_PROGRAM_FILES (every file and folder of
 ;             STAGE, deepest first)
 ;   OUTFILE   the Setup.exe to write
@@ -11,6 +11,9 @@
 ; run elevated it installs for all users into Program Files. /CurrentUser and /AllUsers choose on
 ; the command line, /S runs silently. The user's %APPDATA%\Varnock (configuration and logs) is
 ; never touched by an install, and by an uninstall only when the user ticks the box for it.
+; Nothing goes into Windows' font folder: the program registers its own "Noto Sans Thai" from
+; fonts\ for itself at every start (the private face wins over an installed one of the same name,
+; which may lack Latin letters), so no other program sees it and uninstalling leaves no font.
 
 Unicode true
 Target amd64-unicode
@@ -19,8 +22,6 @@ ManifestDPIAware true
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnock"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-!define FONTS_KEY "Software\Microsoft\Windows NT\CurrentVersion\Fonts"
-!define FONT_FAMILY "Noto Sans Thai"
 
 Name "Varnock"
 OutFile "${OUTFILE}"
@@ -104,45 +105,6 @@ Function FinishPageShow
   ${EndIf}
 FunctionEnd
 
-; Sets $0 to 1 when GDI maps a font of the family to that family itself (Tk asks GDI the same
-; way), 0 when it substitutes another.
-Function HasThaiFontFamily
-  System::Call 'user32::GetDC(p0)p.r1'
-  System::Call 'gdi32::CreateFontW(i0,i0,i0,i0,i400,i0,i0,i0,i1,i0,i0,i0,i0,w"${FONT_FAMILY}")p.r2'
-  System::Call 'gdi32::SelectObject(pr1,pr2)p.r3'
-  System::Call 'gdi32::GetTextFaceW(pr1,i${NSIS_MAX_STRLEN},w.r4)'
-  System::Call 'gdi32::SelectObject(pr1,pr3)'
-  System::Call 'gdi32::DeleteObject(pr2)'
-  System::Call 'user32::ReleaseDC(p0,pr1)'
-  ${If} $4 == "${FONT_FAMILY}"
-    StrCpy $0 1
-  ${Else}
-    StrCpy $0 0
-  ${EndIf}
-FunctionEnd
-
-; One font file: for all users into Windows' font folder, otherwise into the user's own font folder
-; (Windows 10 1809 and later load fonts registered there with a full path at sign-in); usable at
-; once through AddFontResource. A file of that name already there is kept.
-!macro VARNOCK_INSTALL_FONT FILE FULLNAME
-  ${If} $MultiUser.InstallMode == "AllUsers"
-    StrCpy $5 "$FONTS"
-  ${Else}
-    StrCpy $5 "$LOCALAPPDATA\Microsoft\Windows\Fonts"
-  ${EndIf}
-  CreateDirectory "$5"
-  SetOutPath "$5"
-  SetOverwrite off
-  File "${FONTDIR}/${FILE}"
-  SetOverwrite on
-  ${If} $MultiUser.InstallMode == "AllUsers"
-    WriteRegStr HKLM "${FONTS_KEY}" "${FULLNAME} (TrueType)" "${FILE}"
-  ${Else}
-    WriteRegStr HKCU "${FONTS_KEY}" "${FULLNAME} (TrueType)" "$5\${FILE}"
-  ${EndIf}
-  System::Call 'gdi32::AddFontResourceW(w"$5\${FILE}")i'
-!macroend
-
 ; Windows keeps a running program's executable from being replaced or deleted: ask the user to
 ; close Varnock rather than leave a half-replaced folder. A silent run gives up.
 !macro VARNOCK_WAIT_UNTIL_CLOSED
@@ -186,21 +148,6 @@ Section "-Varnock" SecProgram
   WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
 
-; Where the family is installed already (by an earlier Varnock setup or otherwise), that one is
-; used and nothing is copied.
-Section "-Fonts" SecFonts
-  Call HasThaiFontFamily
-  ${If} $0 == 1
-    DetailPrint "$(VARNOCK_FONT_PRESENT)"
-  ${Else}
-    DetailPrint "$(VARNOCK_FONT_INSTALLING)"
-    !insertmacro VARNOCK_INSTALL_FONT "NotoSansThai-Regular.ttf" "Noto Sans Thai Regular"
-    !insertmacro VARNOCK_INSTALL_FONT "NotoSansThai-Bold.ttf" "Noto Sans Thai Bold"
-    SendMessage ${HWND_BROADCAST} ${WM_FONTCHANGE} 0 0 /TIMEOUT=5000
-  ${EndIf}
-  SetOutPath "$INSTDIR"
-SectionEnd
-
 ; The uninstaller works on the installation it sits in: an all-users one needs administrator
 ; rights, which it asks for by starting itself again elevated (a silent run fails instead).
 Function un.onInit
@@ -235,7 +182,6 @@ Section "-un.Varnock"
   ; The program registers itself here when its login window's autostart box is ticked.
   DeleteRegValue HKCU "${RUN_KEY}" "Varnock_AutoStart"
   DeleteRegKey SHCTX "${UNINST_KEY}"
-  ; The fonts stay: other programs and documents may use them by now.
 SectionEnd
 
 ; Unticked unless the user ticks it; a silent uninstall never removes the settings. APPDATA is

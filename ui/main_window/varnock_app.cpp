@@ -19,6 +19,12 @@ namespace {
 constexpr int MAXIMIZE_DELAY_MS = 100;
 // How often a save that had to take the fallback file is tried again.
 constexpr int REWRITE_INTERVAL_MS = 5000;
+// A window manager may answer an earlier change of the window after the maximise and so undo it
+// (Wine under openbox on a busy machine then restores the window for good): the start looks again
+// this often, for about three seconds, and maximises again while the window is not. The first look
+// that finds it maximised ends them, long before a user could have restored it.
+constexpr int MAXIMIZE_CHECK_MS = 200;
+constexpr int MAXIMIZE_CHECKS = 15;
 
 // The pane writer: takes the time stamp at once, writes on the UI thread.
 LogChannel::Hook pane_writer(tk::Dispatcher dispatcher, std::shared_ptr<const WindowLink> link) {
@@ -69,7 +75,7 @@ VarnockApp::VarnockApp(tk::Interp& root_window)
     scheduler->start();
     _build_ui();
     maximize_timer_ = root.after(MAXIMIZE_DELAY_MS, [link = link_] {
-      if (link->app != nullptr) link->app->_maximize_soft();
+      if (link->app != nullptr) link->app->_maximize_at_start(MAXIMIZE_CHECKS);
     });
     _load_jobs_to_tree();
     _schedule_all_enabled_jobs();
@@ -78,6 +84,19 @@ VarnockApp::VarnockApp(tk::Interp& root_window)
     _detach();
     throw;
   }
+}
+
+void VarnockApp::_maximize_at_start(int checks_left) {
+  _maximize_soft();
+  if (checks_left <= 0) return;
+  maximize_timer_ = root.after(MAXIMIZE_CHECK_MS, [link = link_, checks_left] {
+    if (link->app == nullptr) return;
+    if (link->app->_is_maximized()) {
+      link->app->maximize_timer_.clear();
+      return;
+    }
+    link->app->_maximize_at_start(checks_left - 1);
+  });
 }
 
 VarnockApp::~VarnockApp() {

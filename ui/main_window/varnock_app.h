@@ -97,6 +97,8 @@ class VarnockApp {
   // --- Style and window
   void _apply_fonts();
   void _maximize_soft();
+  // Whether the window is maximised now, as the system reports it.
+  bool _is_maximized();
 
   // --- For the dialogs
   // The default delivery target's "unit" (empty when absent): the unit a new job starts with.
@@ -151,6 +153,8 @@ class VarnockApp {
   std::vector<std::string> commands_;
   std::string maximize_timer_;
   std::string rewrite_timer_;
+  // The start's maximise, then `checks_left` more looks whether it held (see varnock_app.cpp).
+  void _maximize_at_start(int checks_left);
 };
 
 }  // namespace varnock::ui

@@ -59,4 +59,16 @@ void VarnockApp::_maximize_soft() {
   }
 }
 
+bool VarnockApp::_is_maximized() {
+  try {
+    if (root.call("wm", "state", ".") == "zoomed") return true;
+  } catch (const tk::TclError&) {
+  }
+  try {
+    return root.call("wm", "attributes", ".", "-zoomed") == "1";
+  } catch (const tk::TclError&) {
+    return false;  // no attribute either: the geometry fallback is all there is
+  }
+}
+
 }  // namespace varnock::ui

@@ -28,7 +28,13 @@ Interp::Interp(std::string_view app_name)
       }
     }}
   )tcl");
-  if (Tcl_Init(raw()) != TCL_OK || Tk_Init(raw()) != TCL_OK) throw_result();
+  if (Tcl_Init(raw()) != TCL_OK) throw_result();
+  // The first call looked for the encoding files only where an installed Tcl keeps them, so on
+  // Windows the system encoding stayed iso8859-1 instead of the PC's code page (cp874 on a Thai
+  // PC). Tcl_Init has added lib/tcl8.6/encoding to the search path: take the system's encoding
+  // again from there.
+  Tcl_FindExecutable(nullptr);
+  if (Tk_Init(raw()) != TCL_OK) throw_result();
 }
 
 Interp::~Interp() {

@@ -17,9 +17,22 @@ WindowSize largest_window(const ScreenArea& area) {
           std::max(1, area.height - FRAME_ALLOWANCE.height)};
 }
 
-WindowSize fit_window(WindowSize wanted, const ScreenArea& area) {
-  const WindowSize largest = largest_window(area);
-  return {std::min(wanted.width, largest.width), std::min(wanted.height, largest.height)};
+namespace {
+
+// One direction: the area from `start` with `length`, the screen's `size`, the frame's `frame`.
+int largest_centred(int wanted, int start, int length, int size, int frame) {
+  const int in_area = length - frame;
+  const int above_start = size - 2 * start;                   // the corner stays at or after start
+  const int below_end = 2 * (start + length - frame) - size;  // the frame ends by the area's end
+  return std::max(1, std::min({wanted, in_area, above_start, below_end}));
+}
+
+}  // namespace
+
+WindowSize fit_window(WindowSize wanted, const ScreenArea& area, WindowSize screen) {
+  return {
+      largest_centred(wanted.width, area.x, area.width, screen.width, FRAME_ALLOWANCE.width),
+      largest_centred(wanted.height, area.y, area.height, screen.height, FRAME_ALLOWANCE.height)};
 }
 
 }  // namespace varnock::ui

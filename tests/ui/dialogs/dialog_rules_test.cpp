@@ -145,24 +145,30 @@ TEST(FitWindow, ShrinksOnlyWhatTheUsableAreaCannotHoldWithTheFrame) {
   struct Case {
     WindowSize wanted;
     ScreenArea area;
+    WindowSize screen;
     WindowSize expected;
   };
   static constexpr Case cases[] = {
-      {{640, 825}, {0, 0, 1366, 768}, {640, 720}},   // the job editor on a laptop
-      {{600, 600}, {0, 0, 1366, 768}, {600, 600}},   // fits: as designed
-      {{600, 600}, {0, 27, 1024, 573}, {600, 525}},  // a panel takes its part first
-      {{1566, 971}, {0, 0, 1366, 768}, {1350, 720}},
-      {{600, 600}, {0, 0, 10, 20}, {1, 1}},  // never below one pixel
+      {{640, 825}, {0, 0, 1366, 768}, {1366, 768}, {640, 688}},   // the job editor on a laptop
+      {{600, 600}, {0, 0, 1366, 768}, {1366, 768}, {600, 600}},   // fits: as designed
+      {{600, 600}, {0, 27, 1024, 573}, {1024, 600}, {600, 520}},  // a panel at the top
+      {{600, 700}, {0, 0, 1366, 728}, {1366, 768}, {600, 608}},   // a task bar at the bottom
+      {{1566, 971}, {0, 0, 1366, 768}, {1366, 768}, {1334, 688}},
+      {{600, 600}, {0, 0, 10, 20}, {10, 20}, {1, 1}},  // never below one pixel
   };
   for (const Case& c : cases) {
-    const WindowSize fitted = fit_window(c.wanted, c.area);
+    const WindowSize fitted = fit_window(c.wanted, c.area, c.screen);
     EXPECT_EQ(fitted.width, c.expected.width);
     EXPECT_EQ(fitted.height, c.expected.height);
-    // Centred by the rule, the fitted window has no negative offset on a screen of that area.
-    if (c.area.width > FRAME_ALLOWANCE.width && c.area.height > FRAME_ALLOWANCE.height) {
-      EXPECT_EQ(
-          center_geometry(fitted.width, fitted.height, c.area.width, c.area.height).find("+-"),
-          std::string::npos);
+    // Centred by the rule, the fitted window's frame lies in the area: its corner after the
+    // area's start, its far edge (the allowance past the inside) before the area's end.
+    if (c.area.width > 2 * FRAME_ALLOWANCE.width && c.area.height > 2 * FRAME_ALLOWANCE.height) {
+      const int x = (c.screen.width - fitted.width) / 2;
+      const int y = (c.screen.height - fitted.height) / 2;
+      EXPECT_GE(x, c.area.x);
+      EXPECT_GE(y, c.area.y);
+      EXPECT_LE(x + fitted.width + FRAME_ALLOWANCE.width, c.area.x + c.area.width);
+      EXPECT_LE(y + fitted.height + FRAME_ALLOWANCE.height, c.area.y + c.area.height);
     }
   }
 }

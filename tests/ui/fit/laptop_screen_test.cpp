@@ -98,7 +98,8 @@ class LaptopScreenTest : public EditorsTest {
   // The main window, maximised by the window manager.
   void open_maximised() {
     open_window(thai_jobs());
-    ASSERT_TRUE(run_until([&] { return maximised(); }));
+    // As long as a user would wait for it on a busy machine.
+    ASSERT_TRUE(run_until([&] { return maximised(); }, std::chrono::seconds(30)));
     settle(".");
   }
 
@@ -122,6 +123,34 @@ class LaptopScreenTest : public EditorsTest {
     const int line = std::stoi(
         interp().call("font", "metrics", interp().call(app().log, "cget", "-font"), "-linespace"));
     EXPECT_GE(number(app().log, "height"), ui::LOG_PANE_LINES * line);
+  }
+
+  // The first label under `window` showing `text`, or empty.
+  std::string label_with_text(const std::string& window, const std::string& text) {
+    for (const std::string& child : interp().call_list("winfo", "children", window)) {
+      if (interp().call("winfo", "class", child) == "TLabel" &&
+          interp().call(child, "cget", "-text") == text) {
+        return child;
+      }
+      if (std::string found = label_with_text(child, text); !found.empty()) return found;
+    }
+    return {};
+  }
+  // The label has the width its text asks for, and what is packed to its right starts after it.
+  void expect_label_whole(const std::string& window, const std::string& text) {
+    SCOPED_TRACE(text);
+    const std::string label = label_with_text(window, text);
+    ASSERT_FALSE(label.empty());
+    expect_whole_on_screen(label);
+    EXPECT_GE(number(label, "width"), number(label, "reqwidth"));
+    const std::vector<std::string> row =
+        interp().call_list("pack", "slaves", interp().call("winfo", "parent", label));
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+      if (row[i] == label && interp().call("dict", "get", interp().call_obj("pack", "info", label),
+                                           "-side") == "left") {
+        EXPECT_LE(box(label).right(), box(row[i + 1]).x) << row[i + 1];
+      }
+    }
   }
 
   std::vector<std::string> bar_buttons() {
@@ -155,6 +184,7 @@ TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
     EXPECT_LE(box(button).right(), box(app().tree).right() + 6);
   }
   expect_six_log_lines();
+  expect_label_whole(".", std::string(ui::PREVIEW_LABEL));
   // Every column of the job table shows, the last ("สถานะ") whole.
   const std::vector<std::string> cell = interp().call_list(app().tree, "bbox", "0", "enabled");
   ASSERT_EQ(cell.size(), 4u);
@@ -207,8 +237,15 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   // The frame's own corner, title bar included, is on the screen too.
   const std::string geometry = interp().call("wm", "geometry", ed.path());
   EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
+  // And its bottom edge: below the inside the frame is as thick as at its left side (the
+  // geometry's position is the frame's corner).
+  const std::size_t plus = geometry.find('+');
+  ASSERT_NE(plus, std::string::npos) << geometry;
+  const int frame_left = std::stoi(geometry.substr(plus + 1));
+  EXPECT_LE(dialog.bottom() + (dialog.x - frame_left), SCREEN_HEIGHT) << geometry;
   expect_whole_on_screen(ed.btn_save());
   expect_whole_on_screen(ed.btn_cancel());
+  expect_label_whole(ed.path(), "หรือระบุเพิ่ม (17:45,22:16)");
   // Both text areas keep a few lines; the shortage is shared between them.
   const int line = std::stoi(
       interp().call("font", "metrics", interp().call(ed.txt_sql(), "cget", "-font"), "-linespace"));

@@ -8,6 +8,8 @@
 #include "config/config_file.h"
 #include "config/defaults.h"
 #include "config/paths.h"
+#include "shell/program_fonts.h"
+#include "shell/resources.h"
 #include "tests/support/test_env.h"
 
 namespace varnock::test {
@@ -41,6 +43,9 @@ MainWindowTest::FreshAppFolder::FreshAppFolder() {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
 }
+
+MainWindowTest::ProgramFonts::ProgramFonts()
+    : faces(shell::register_program_fonts(shell::resource_path("fonts"))) {}
 
 MainWindowTest::MainWindowTest() = default;
 

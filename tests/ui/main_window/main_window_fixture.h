@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,7 +41,10 @@ class MainWindowTest : public ::testing::Test {
   void type_into(const std::string& text_widget, const std::string& text);
   void press(const std::string& label);  // invokes the bar button with this exact label
   void update() { tk_.update(); }
-  bool run_until(const std::function<bool()>& done) { return tk_.run_until(done); }
+  bool run_until(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return tk_.run_until(done, timeout);
+  }
 
   // What the user sees.
   std::vector<std::vector<std::string>> job_rows();  // values of each row, in order
@@ -54,6 +58,9 @@ class MainWindowTest : public ::testing::Test {
   bool log_has(const std::string& line);
   std::string bar_button(const std::string& label);  // widget path, empty when absent
 
+  // How many faces of the program's own the process registered (0 where the system's are used).
+  int program_faces() const { return fonts_.faces; }
+
   // The file as stored, parsed; and the path.
   static std::filesystem::path config_path();
   static config::Json stored_file();
@@ -63,8 +70,14 @@ class MainWindowTest : public ::testing::Test {
   struct FreshAppFolder {
     FreshAppFolder();
   };
+  // The program's own fonts, registered as start-up does before Tk opens a font (Windows).
+  struct ProgramFonts {
+    ProgramFonts();
+    int faces = 0;
+  };
 
   FreshAppFolder folder_;  // before the interpreter and the window
+  ProgramFonts fonts_;
   TkHarness tk_;
   std::unique_ptr<ui::VarnockApp> app_;
 };

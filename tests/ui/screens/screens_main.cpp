@@ -1,45 +1,25 @@
-// Builds one scene on the display named by DISPLAY and captures the whole screen with xwd.
+// Builds one scene on the display named by DISPLAY (on Windows: the screen) and captures the whole
+// screen: with xwd on X11, as a BMP on Windows.
 //
 //   varnock_screens                      lists the scenes, one name a line
-//   varnock_screens <scene> <out.xwd>    builds the scene and writes the capture
-#include <spawn.h>
-#include <sys/wait.h>
-
+//   varnock_screens <scene> <out>        builds the scene and writes the capture
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "config/config_file.h"
+#include "shell/program_fonts.h"
+#include "shell/resources.h"
+#include "tests/ui/screens/capture_screen.h"
 #include "tests/ui/screens/scene.h"
-
-extern char** environ;
 
 namespace varnock::screens {
 namespace {
 
 // Long enough for the window to be mapped, laid out and drawn.
 constexpr int CAPTURE_DELAY_MS = 1500;
-
-int capture_screen(const std::string& out_path) {
-  std::vector<std::string> words = {"xwd", "-root", "-silent", "-out", out_path};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, "xwd", nullptr, nullptr, argv.data(), environ) != 0) {
-    std::cerr << "cannot start xwd (package x11-apps)\n";
-    return 1;
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << "xwd failed\n";
-    return 1;
-  }
-  return 0;
-}
 
 const Scene* find_scene(std::string_view name) {
   for (const Scene& scene : all_scenes()) {
@@ -54,7 +34,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (argc != 3) {
-    std::cerr << "usage: varnock_screens [<scene> <out.xwd>]\n";
+    std::cerr << "usage: varnock_screens [<scene> <out>]\n";
     return 2;
   }
   const Scene* scene = find_scene(argv[1]);
@@ -65,7 +45,8 @@ int run(int argc, char** argv) {
   const std::string out_path = argv[2];
 
   // The display has a window manager (scripts/screenshot): windows are sized, placed and
-  // maximised as on a user's desktop.
+  // maximised as on a user's desktop. The program's own fonts, as the program registers them.
+  shell::register_program_fonts(shell::resource_path("fonts"));
   ui::tk::Interp interp;
   // Set before the scene, so that a modal dialog's own event loop runs the capture too. The
   // process ends right after it, whatever loop it is in.

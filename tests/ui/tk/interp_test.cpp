@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -169,6 +171,34 @@ TEST_F(InterpTest, BindingsGetEventFieldsAndCanStopTheEvent) {
   EXPECT_EQ(everywhere, 1);
   EXPECT_EQ(in.call("bind", "all", "<Control-Shift-B>"), "");
   EXPECT_THROW(in.bind(".e", "<Key>", [] {}, {"%W; exec"}), std::invalid_argument);
+}
+
+// Tcl reads and writes outside text (files without -encoding, exec) in the system encoding: it must
+// be the computer's own (cp874 on a Thai Windows PC), with its table found, not iso8859-1.
+TEST_F(InterpTest, TheSystemEncodingIsTheComputers) {
+  Tcl_DString name;
+  Tcl_GetEncodingNameFromEnvironment(&name);
+  const std::string computers = Tcl_DStringValue(&name);
+  Tcl_DStringFree(&name);
+  EXPECT_EQ(in.call("encoding", "system"), computers);
+
+  struct Sample {
+    std::string_view encoding;
+    std::string_view text;
+    std::string_view hex;
+  };
+  static constexpr Sample SAMPLES[] = {
+      {"cp874", "ก ๙", "a120f9"},
+      {"cp1252", "é €", "e92080"},
+      {"utf-8", "ก", "e0b881"},
+  };
+  for (const Sample& sample : SAMPLES) {
+    if (sample.encoding != computers) continue;
+    EXPECT_EQ(in.call("binary", "encode", "hex", in.call_obj("encoding", "convertto", sample.text)),
+              sample.hex)
+        << sample.encoding;
+  }
+  std::cout << "system encoding: " << computers << "\n";
 }
 
 TEST_F(InterpTest, OnlyTheUiThreadMayUseTheInterpreter) {

@@ -21,9 +21,11 @@ class WindowsLook : public MainWindowTest {};
 
 TEST_F(WindowsLook, TheMainWindowIsMaximisedThemedAndDrawnInTheThaiFont) {
   open_window(document_with_jobs(config::Json::array()));
-  update();
   EXPECT_EQ(interp().call("tk", "windowingsystem"), "win32");
-  EXPECT_EQ(interp().call("wm", "state", "."), "zoomed");
+  // The window maximises itself once it is up, as a user sees it do: waited for, not assumed
+  // done after the first round of events (a busy machine takes its time).
+  EXPECT_TRUE(run_until([&] { return interp().call("wm", "state", ".") == "zoomed"; }))
+      << "wm state is " << interp().call("wm", "state", ".");
 
   const std::string theme = interp().call("ttk::style", "theme", "use");
   std::cout << "theme in use: " << theme << "\n";
