@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""Prints what a real reader (openpyxl) finds in an .xlsx file, as one JSON object:
+"""Prints what a real reader (openpyxl) finds in an .xlsx file, as one JSON object (or writes it
+whole to OUTPUT, through a rename, when a second argument names one; a failure then writes
+{"error": ...} there):
 {"sheets": [{"name", "freeze", "widths": {"A": 12.0, ...}, "header_bold": [...],
              "rows": [[{"type", "value", "format"}, ...], ...]}]}
 A cell's type is the Python type openpyxl gives it (int, float, str, datetime, NoneType); its value
 is that value as text (repr for floats, ISO form for dates)."""
 import json
+import os
 import sys
 
 import openpyxl
@@ -23,7 +26,7 @@ def cell_json(cell):
     return {"type": type(value).__name__, "value": text, "format": cell.number_format}
 
 
-def main(path):
+def read(path):
     book = openpyxl.load_workbook(path)
     sheets = []
     for sheet in book.worksheets:
@@ -36,8 +39,21 @@ def main(path):
             "header_bold": [bool(c.font and c.font.b) for c in header],
             "rows": rows,
         })
-    json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)
+    return {"sheets": sheets}
+
+
+def main(path, output=None):
+    if output is None:
+        json.dump(read(path), sys.stdout, ensure_ascii=False)
+        return
+    try:
+        result = read(path)
+    except Exception as failure:  # told to the waiting test, which cannot see this process end
+        result = {"error": repr(failure)}
+    with open(output + ".part", "w", encoding="utf-8") as out:
+        json.dump(result, out, ensure_ascii=False)
+    os.replace(output + ".part", output)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:3])
