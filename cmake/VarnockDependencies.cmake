@@ -6,6 +6,7 @@
 #   varnock::curl      libcurl (Windows: schannel)
 #   varnock::tcltk     Tcl/Tk 8.6
 #   varnock::httplib   cpp-httplib (tests and tools only)
+#   varnock::xlsxwriter libxlsxwriter (Excel workbooks)
 #   nlohmann_json::nlohmann_json, GTest::gtest/gmock/gtest_main, Threads::Threads
 find_package(Threads REQUIRED)
 
@@ -18,6 +19,7 @@ if(NOT WIN32)
   find_package(TCL REQUIRED)
   pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
   pkg_check_modules(CPP_HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+  pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 
   add_library(varnock::icu_uc ALIAS ICU::uc)
   add_library(varnock::icu_i18n ALIAS ICU::i18n)
@@ -27,6 +29,7 @@ if(NOT WIN32)
   add_library(varnock::tcltk INTERFACE IMPORTED)
   target_link_libraries(varnock::tcltk INTERFACE ${TCL_LIBRARY} ${TK_LIBRARY})
   target_include_directories(varnock::tcltk SYSTEM INTERFACE ${TCL_INCLUDE_PATH} ${TK_INCLUDE_PATH})
+  add_library(varnock::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
   if(TARGET PkgConfig::CPP_HTTPLIB)
     add_library(varnock::httplib ALIAS PkgConfig::CPP_HTTPLIB)
   endif()
@@ -78,6 +81,17 @@ target_include_directories(varnock::curl SYSTEM INTERFACE "${_p}/include")
 target_compile_definitions(varnock::curl INTERFACE CURL_STATICLIB)
 target_link_libraries(varnock::curl INTERFACE "${_p}/lib/libcurl.a"
   ws2_32 secur32 crypt32 bcrypt iphlpapi advapi32)
+
+# libxlsxwriter and its zlib, built apart by scripts/build-windows-xlsxwriter (their own cache).
+set(VARNOCK_WINDOWS_XLSXWRITER "" CACHE PATH "libxlsxwriter built by scripts/build-windows-xlsxwriter")
+if(NOT EXISTS "${VARNOCK_WINDOWS_XLSXWRITER}/.complete")
+  message(FATAL_ERROR "VARNOCK_WINDOWS_XLSXWRITER must name a folder made by "
+                      "scripts/build-windows-xlsxwriter (got '${VARNOCK_WINDOWS_XLSXWRITER}')")
+endif()
+add_library(varnock::xlsxwriter INTERFACE IMPORTED)
+target_include_directories(varnock::xlsxwriter SYSTEM INTERFACE "${VARNOCK_WINDOWS_XLSXWRITER}/include")
+target_link_libraries(varnock::xlsxwriter INTERFACE
+  "${VARNOCK_WINDOWS_XLSXWRITER}/lib/libxlsxwriter.a" "${VARNOCK_WINDOWS_XLSXWRITER}/lib/libz.a")
 
 add_library(varnock::tcltk INTERFACE IMPORTED)
 target_include_directories(varnock::tcltk SYSTEM INTERFACE "${_p}/include")

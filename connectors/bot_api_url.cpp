@@ -37,9 +37,14 @@ void replace_all(std::string& text, std::string_view secret) {
 }  // namespace
 
 std::string send_message_url(std::string_view api_url, std::string_view bot_token) {
+  return bot_method_url(api_url, bot_token, "sendMessage");
+}
+
+std::string bot_method_url(std::string_view api_url, std::string_view bot_token,
+                           std::string_view method) {
   if (api_url.empty()) api_url = DEFAULT_TELEGRAM_API_URL;
   while (api_url.ends_with('/')) api_url.remove_suffix(1);
-  return std::string(api_url) + "/bot" + escape_path_segment(bot_token) + "/sendMessage";
+  return std::string(api_url) + "/bot" + escape_path_segment(bot_token) + "/" + std::string(method);
 }
 
 std::string redact_token(std::string_view text, std::string_view bot_token) {

@@ -12,6 +12,10 @@ namespace varnock::connectors {
 // means DEFAULT_TELEGRAM_API_URL.
 std::string send_message_url(std::string_view api_url, std::string_view bot_token);
 
+// The same address for another method of the Bot API ("sendDocument").
+std::string bot_method_url(std::string_view api_url, std::string_view bot_token,
+                           std::string_view method);
+
 // Every occurrence of the token, as given or as it stands in the URL, replaced by "***".
 std::string redact_token(std::string_view text, std::string_view bot_token);
 

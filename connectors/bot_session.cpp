@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "connectors/bot_api_transport.h"
@@ -30,7 +31,10 @@ void set_option(CURL* easy, CURLoption option, Value value) {
 
 BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
                        const DeliveryLimits& limits)
-    : url_(send_message_url(api_url, bot_token)) {
+    : url_(send_message_url(api_url, bot_token)),
+      document_url_(bot_method_url(api_url, bot_token, "sendDocument")),
+      request_timeout_ms_(static_cast<long>(limits.request_timeout.count())),
+      document_timeout_ms_(static_cast<long>(limits.document_timeout.count())) {
   require_safe_transport(url_);
   if (!easy_ || !headers_.append("Expect:")) {
     throw TelegramError("The HTTPS client could not start a Telegram Bot API session.");
@@ -74,13 +78,64 @@ std::string BotSession::escape(std::string_view value) const {
 BotReply BotSession::send_message(std::string_view chat_id, std::string_view text) {
   body_ = "chat_id=" + escape(chat_id) + "&text=" + escape(text);
   body_read_ = 0;
+
+  CURL* easy = easy_.native();
+  set_option(easy, CURLOPT_URL, url_.c_str());
+  set_option(easy, CURLOPT_POST, 1L);
+  set_option(easy, CURLOPT_TIMEOUT_MS, request_timeout_ms_);
+  set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+  return perform(
+      "The connection to the Telegram Bot API broke after a message was sent and before the "
+      "answer came; the message may have arrived, so it was not sent again and the rest of the "
+      "report was not sent.");
+}
+
+BotReply BotSession::send_document(std::string_view chat_id, const OutgoingDocument& document) {
+  CURL* easy = easy_.native();
+  CurlMime form(easy);
+  if (!form) throw TelegramError("The file could not be prepared for sending.");
+  const auto add_field = [&form](const char* name, std::string_view value) {
+    curl_mimepart* part = curl_mime_addpart(form.native());
+    if (part == nullptr || curl_mime_name(part, name) != CURLE_OK ||
+        curl_mime_data(part, value.data(), value.size()) != CURLE_OK) {
+      throw TelegramError("The file could not be prepared for sending.");
+    }
+  };
+  add_field("chat_id", chat_id);
+  if (!document.caption.empty()) add_field("caption", document.caption);
+  curl_mimepart* file = curl_mime_addpart(form.native());
+  if (file == nullptr || curl_mime_name(file, "document") != CURLE_OK ||
+      curl_mime_filename(file, document.file_name.c_str()) != CURLE_OK ||
+      curl_mime_type(file, document.content_type.c_str()) != CURLE_OK ||
+      curl_mime_data_cb(file, static_cast<curl_off_t>(document.size), &BotSession::on_document_read,
+                        &BotSession::on_document_seek, nullptr, this) != CURLE_OK) {
+    throw TelegramError("The file could not be prepared for sending.");
+  }
+  document_ = &document;
+  document_read_ = 0;
+  document_failure_.clear();
+  set_option(easy, CURLOPT_URL, document_url_.c_str());
+  set_option(easy, CURLOPT_TIMEOUT_MS, document_timeout_ms_);
+  set_option(easy, CURLOPT_MIMEPOST, form.native());
+  struct Detach {  // the handle never keeps a form that is gone
+    BotSession& session;
+    ~Detach() {
+      curl_easy_setopt(session.easy_.native(), CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+      session.document_ = nullptr;
+    }
+  } detach{*this};
+  return perform(
+      "The connection to the Telegram Bot API broke after the file was sent and before the "
+      "answer came; the file may have arrived, so it was not sent again.");
+}
+
+BotReply BotSession::perform(std::string_view resend_refused_text) {
   resend_refused_ = false;
   answer_.clear();
   answer_too_large_ = false;
   error_[0] = '\0';
 
   CURL* easy = easy_.native();
-  set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
   set_option(easy, CURLOPT_FRESH_CONNECT, fresh_connection_ ? 1L : 0L);
   fresh_connection_ = false;
   const CURLcode result = curl_easy_perform(easy);
@@ -88,11 +143,9 @@ BotReply BotSession::send_message(std::string_view chat_id, std::string_view tex
     throw TelegramError("The Telegram Bot API address gave an answer too large to be the Bot API.");
   }
   if (resend_refused_) {
-    throw TelegramError(
-        "The connection to the Telegram Bot API broke after a message was sent and before the "
-        "answer came; the message may have arrived, so it was not sent again and the rest of the "
-        "report was not sent.");
+    throw TelegramError(std::string(resend_refused_text));
   }
+  if (!document_failure_.empty()) throw TelegramError(document_failure_);
   if (result != CURLE_OK) {
     throw TelegramError(error_[0] != '\0' ? error_ : curl_easy_strerror(result));
   }
@@ -113,6 +166,29 @@ int BotSession::on_seek(void* session, curl_off_t offset, int origin) {
   auto& self = *static_cast<BotSession*>(session);
   // Going back before anything was read is no resend; after that it would be one.
   if (self.body_read_ == 0 && offset == 0 && origin == SEEK_SET) return CURL_SEEKFUNC_OK;
+  self.resend_refused_ = true;
+  return CURL_SEEKFUNC_FAIL;
+}
+
+std::size_t BotSession::on_document_read(char* buffer, std::size_t size, std::size_t count,
+                                         void* session) {
+  auto& self = *static_cast<BotSession*>(session);
+  try {
+    const std::size_t bytes = self.document_->read_at(self.document_read_, buffer, size * count);
+    self.document_read_ += bytes;
+    return bytes;
+  } catch (const std::exception& failure) {  // nothing may unwind through libcurl
+    self.document_failure_ = failure.what();
+  } catch (...) {
+    self.document_failure_ = "The file could not be read.";
+  }
+  if (self.document_failure_.empty()) self.document_failure_ = "The file could not be read.";
+  return CURL_READFUNC_ABORT;
+}
+
+int BotSession::on_document_seek(void* session, curl_off_t offset, int origin) {
+  auto& self = *static_cast<BotSession*>(session);
+  if (self.document_read_ == 0 && offset == 0 && origin == SEEK_SET) return CURL_SEEKFUNC_OK;
   self.resend_refused_ = true;
   return CURL_SEEKFUNC_FAIL;
 }

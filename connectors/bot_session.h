@@ -1,6 +1,7 @@
-// One bot session: a libcurl handle kept for every sendMessage of one delivery.
+// One bot session: a libcurl handle kept for every sendMessage of one delivery, and its document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ class BotSession {
   // fails instead, and the caller reports the chunk as lost rather than sending it twice.
   BotReply send_message(std::string_view chat_id, std::string_view text);
 
+  // Posts chat_id, caption (when not empty) and the document as a multipart form to sendDocument,
+  // under the same rule: the file goes out at most once per call, a resend libcurl would make is
+  // refused. Throws TelegramError as send_message does, and with the reader's own text when
+  // reading the file fails.
+  BotReply send_document(std::string_view chat_id, const OutgoingDocument& document);
+
   // The next message goes on a new connection, and the old one is closed: after a wait of
   // seconds (429) the server may be closing it just as the request goes out, and then the
   // request could neither be resent nor be known to have arrived.
@@ -36,11 +43,22 @@ class BotSession {
   static std::size_t on_data(char* data, std::size_t size, std::size_t count, void* session);
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* session);
   static int on_seek(void* session, curl_off_t offset, int origin);
+  static std::size_t on_document_read(char* buffer, std::size_t size, std::size_t count,
+                                      void* session);
+  static int on_document_seek(void* session, curl_off_t offset, int origin);
   std::string escape(std::string_view value) const;
+  // One transfer as set up; a refused resend fails with `resend_refused_text`.
+  BotReply perform(std::string_view resend_refused_text);
 
   CurlEasy easy_;
   CurlHeaders headers_;
   std::string url_;
+  std::string document_url_;
+  long request_timeout_ms_ = 0;
+  long document_timeout_ms_ = 0;
+  const OutgoingDocument* document_ = nullptr;  // during send_document only
+  std::uint64_t document_read_ = 0;             // bytes of it handed to libcurl so far
+  std::string document_failure_;                // the reader's failure, if any
   std::string body_;
   std::size_t body_read_ = 0;  // bytes of body_ handed to libcurl so far
   bool resend_refused_ = false;

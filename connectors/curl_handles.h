@@ -60,6 +60,29 @@ class CurlHeaders {
   curl_slist* list_ = nullptr;
 };
 
+// A multipart form (one sendDocument request).
+class CurlMime {
+ public:
+  explicit CurlMime(CURL* easy) noexcept : mime_(curl_mime_init(easy)) {}
+  CurlMime(CurlMime&& other) noexcept : mime_(std::exchange(other.mime_, nullptr)) {}
+  CurlMime& operator=(CurlMime&& other) noexcept {
+    if (this != &other) {
+      curl_mime_free(mime_);
+      mime_ = std::exchange(other.mime_, nullptr);
+    }
+    return *this;
+  }
+  CurlMime(const CurlMime&) = delete;
+  CurlMime& operator=(const CurlMime&) = delete;
+  ~CurlMime() { curl_mime_free(mime_); }
+
+  explicit operator bool() const noexcept { return mime_ != nullptr; }
+  curl_mime* native() const noexcept { return mime_; }
+
+ private:
+  curl_mime* mime_;
+};
+
 // A parsed URL (libcurl's own parser, the one the transfer will use).
 class CurlUrl {
  public:

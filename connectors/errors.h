@@ -27,4 +27,10 @@ class TelegramError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A document that failed after every chunk of its text had arrived.
+class DocumentError : public TelegramError {
+ public:
+  using TelegramError::TelegramError;
+};
+
 }  // namespace varnock::connectors

@@ -40,13 +40,41 @@ Row convert_row(const std::vector<Column>& columns, MYSQL_ROW fields,
   return row;
 }
 
-// Reads every row; converts only the first `limit`, counts the rest.
+// Every value of a row, into `values` (kept from row to row).
+void convert_values(const std::vector<Column>& columns, MYSQL_ROW fields,
+                    const unsigned long* lengths, std::vector<Value>& values) {
+  values.resize(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    values[i] = fields[i] ? columns[i].convert({fields[i], lengths[i]}) : Value(Null{});
+  }
+}
+
+Row row_of(const std::vector<Column>& columns, const std::vector<Value>& values) {
+  Row row;
+  row.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) row.emplace_back(columns[i].name, values[i]);
+  return row;
+}
+
+// Reads every row; converts only the first `limit`, counts the rest. With a sink, every row is
+// converted and handed to it.
 void read_rows(const Connection& connection, const ResultSet& result, std::size_t limit,
-               FetchResult& out) {
+               RowSink* sink, FetchResult& out) {
   const auto columns = columns_of(result.native());
+  std::vector<Value> values;
+  if (sink) {
+    std::vector<std::string> names;
+    for (const Column& column : columns) names.push_back(column.name);
+    sink->begin(names);
+  }
   while (MYSQL_ROW fields = mysql_fetch_row(result.native())) {
-    if (out.rows.size() < limit) {
-      out.rows.push_back(convert_row(columns, fields, mysql_fetch_lengths(result.native())));
+    const unsigned long* lengths = mysql_fetch_lengths(result.native());
+    if (sink) {
+      convert_values(columns, fields, lengths, values);
+      sink->row(values);
+      if (out.rows.size() < limit) out.rows.push_back(row_of(columns, values));
+    } else if (out.rows.size() < limit) {
+      out.rows.push_back(convert_row(columns, fields, lengths));
     }
     ++out.total;
   }
@@ -68,7 +96,7 @@ Connection test_db_conn(const nlohmann::ordered_json& db_cfg) {
 }
 
 FetchResult fetch_rows(const nlohmann::ordered_json& db_cfg, const std::string& sql,
-                       std::size_t limit_preview) {
+                       std::size_t limit_preview, RowSink* every_row) {
   Connection connection = test_db_conn(db_cfg);
   connection.execute("SET SESSION group_concat_max_len = 150000");
   connection.query(sql);
@@ -82,7 +110,7 @@ FetchResult fetch_rows(const nlohmann::ordered_json& db_cfg, const std::string& 
     if (have_rows) {
       skip_rows(connection, result);
     } else {
-      read_rows(connection, result, limit_preview, out);
+      read_rows(connection, result, limit_preview, every_row, out);
       have_rows = true;
     }
   } while (connection.next_result());

@@ -16,47 +16,66 @@ std::optional<std::chrono::seconds> rate_limit_wait(const BotReply& reply) {
   return std::chrono::seconds(std::max<long long>(*reply.retry_after, 1));
 }
 
-void send_chunks(const std::string& bot_token, const std::string& chat_id, const std::string& text,
-                 std::string_view api_url, const DeliveryLimits& limits) {
+// One request, sent again after each wait the Bot API asks for (429) while the delivery's budget
+// lasts; `waited` is what the delivery has waited so far.
+template <typename Send>
+void send_with_waits(BotSession& session, const DeliveryLimits& limits,
+                     std::chrono::seconds& waited, Send send) {
+  for (;;) {
+    const BotReply reply = send();
+    if (reply.ok) return;
+    // A rate limit is an instruction to wait, not a refusal: failing there would lose the
+    // rest of the report.
+    const auto wait = rate_limit_wait(reply);
+    // Compared as what is left of the budget: `waited + *wait` overflows for a retry_after
+    // near the largest number, and the sum would then pass as a short wait.
+    if (!wait || *wait > limits.rate_limit_budget - waited) throw TelegramError(reply.description);
+    if (limits.wait) {
+      limits.wait(*wait);
+    } else {
+      std::this_thread::sleep_for(*wait);
+    }
+    waited += *wait;
+    session.use_fresh_connection();
+  }
+}
+
+void send_all(const std::string& bot_token, const std::string& chat_id, const std::string& text,
+              std::string_view api_url, const DeliveryLimits& limits,
+              const OutgoingDocument* document) {
   BotSession session(bot_token, api_url, limits);
   std::chrono::seconds waited{0};
   for (const std::string& chunk : _split_for_telegram(text)) {
-    for (;;) {
-      const BotReply reply = session.send_message(chat_id, chunk);
-      if (reply.ok) break;
-      // A rate limit is an instruction to wait, not a refusal: failing there would lose the
-      // rest of the report.
-      const auto wait = rate_limit_wait(reply);
-      // Compared as what is left of the budget: `waited + *wait` overflows for a retry_after
-      // near the largest number, and the sum would then pass as a short wait.
-      if (!wait || *wait > limits.rate_limit_budget - waited)
-        throw TelegramError(reply.description);
-      if (limits.wait) {
-        limits.wait(*wait);
-      } else {
-        std::this_thread::sleep_for(*wait);
-      }
-      waited += *wait;
-      session.use_fresh_connection();
-    }
+    send_with_waits(session, limits, waited, [&] { return session.send_message(chat_id, chunk); });
+  }
+  if (document == nullptr) return;
+  try {
+    send_with_waits(session, limits, waited,
+                    [&] { return session.send_document(chat_id, *document); });
+  } catch (const std::exception& failure) {
+    throw DocumentError(failure.what());
   }
 }
 
 }  // namespace
 
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
-              std::string_view api_url, const DeliveryLimits& limits) {
+              std::string_view api_url, const DeliveryLimits& limits,
+              const OutgoingDocument* document) {
   // The one road out of a delivery: whatever failed, its text leaves without the token.
   try {
-    send_chunks(bot_token, chat_id, text, api_url, limits);
+    send_all(bot_token, chat_id, text, api_url, limits, document);
+  } catch (const DocumentError& failure) {
+    throw DocumentError(redact_token(failure.what(), bot_token));
   } catch (const std::exception& failure) {
     throw TelegramError(redact_token(failure.what(), bot_token));
   }
 }
 
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
-                   const std::string& text, std::string_view api_url) {
-  _tg_send(bot_token, chat_id, text, api_url);
+                   const std::string& text, std::string_view api_url,
+                   const OutgoingDocument* document) {
+  _tg_send(bot_token, chat_id, text, api_url, {}, document);
 }
 
 }  // namespace varnock::connectors

@@ -107,6 +107,7 @@ Json build_job_record(const JobEditorFields& fields) {
   record["enabled"] = fields.enabled;
   record["message"] = util::trim(fields.message);
   record["sql"] = util::trim(fields.sql);
+  if (fields.attach_xlsx) record[std::string(ATTACH_XLSX_KEY)] = true;
   return record;
 }
 

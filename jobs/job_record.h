@@ -35,6 +35,9 @@ inline constexpr std::array<std::string_view, 5> PRESET_TIMES = {"08:30", "10:00
 inline constexpr std::string_view EVERY_DAY_TEXT = "ทุกวัน";
 inline constexpr std::string_view UNNAMED_JOB_TEXT = "งานไม่มีชื่อ";
 inline constexpr std::string_view EVERY_MINUTE_TOKEN = "*";
+// The optional flag of a record whose runs send the whole result as an Excel file beside the
+// message; absent means off (unlike the flags of the flag rule), so older records run as before.
+inline constexpr std::string_view ATTACH_XLSX_KEY = "attach_xlsx";
 
 // Each Thai weekday name and each abbreviation, mapped to the abbreviation (14 entries).
 const std::map<std::string, std::string, std::less<>>& days_map();
@@ -71,10 +74,12 @@ struct JobEditorFields {
   bool enabled = true;
   std::string message;
   std::string sql;
+  bool attach_xlsx = false;  // the "แนบไฟล์ Excel ทุกแถว" box
 };
 
 // The editor's nine-key record: "name", "days", "times", "bot_token", "chat_id", "unit",
-// "enabled", "message", "sql", in this order.
+// "enabled", "message", "sql", in this order, then "attach_xlsx": true when that box is ticked
+// (absent otherwise, so a record without it reads the same in an older version).
 config::Json build_job_record(const JobEditorFields& fields);
 
 // The cell texts of one job-table row.

@@ -4,12 +4,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "connectors/errors.h"
 #include "connectors/query_runner.h"
 #include "connectors/telegram.h"
 #include "jobs/job_record.h"
 #include "jobs/job_run_target.h"
 #include "jobs/job_run_values.h"
 #include "jobs/render_message.h"
+#include "jobs/xlsx/run_attachment.h"
 
 namespace varnock::jobs {
 namespace {
@@ -36,6 +38,18 @@ std::string redacted(std::string text, std::string_view token) {
   return text;
 }
 
+std::string counts_text(std::size_t shown, std::uint64_t total) {
+  return std::to_string(shown) + "/" + std::to_string(total) + " แถว";
+}
+
+AttachmentSettings attachment_settings(const RunSnapshot& snapshot) {
+  AttachmentSettings settings;
+  settings.folder = snapshot.work_folder;
+  if (snapshot.xlsx_sheet_rows != 0) settings.sheet_rows = snapshot.xlsx_sheet_rows;
+  if (snapshot.xlsx_max_bytes != 0) settings.max_bytes = snapshot.xlsx_max_bytes;
+  return settings;
+}
+
 struct Outcome {
   std::string name;
   std::string bot_token;  // known once resolved, for redaction
@@ -47,8 +61,14 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   const auto sql = record.find("sql");
   if (sql == record.end() || sql->is_null()) throw std::runtime_error(std::string(NO_SQL_TEXT));
 
+  // The workbook is written while the rows stream in: the query runs once.
+  std::optional<RunAttachment> attachment;
+  if (member_is_set(record, "attach_xlsx")) {
+    attachment.emplace(attachment_settings(snapshot), outcome.name);
+  }
   connectors::FetchResult result =
-      connectors::fetch_rows(snapshot.db, member_text(record, "sql"), PREVIEW_LIMIT);
+      connectors::fetch_rows(snapshot.db, member_text(record, "sql"), PREVIEW_LIMIT,
+                             attachment ? attachment->sink() : nullptr);
   host.show_preview(result.rows);
 
   if (result.total == 0 && flag_is_on(record, "skip_when_empty")) {
@@ -64,11 +84,40 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   outcome.bot_token = target.bot_token;
   if (target.bot_token.empty() || target.chat_id.empty()) return std::string(NO_TARGET_TEXT);
 
-  connectors::send_telegram(
-      target.bot_token, target.chat_id, text,
-      snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL)));
-  return job_line(outcome.name, "ส่งแล้ว (" + std::to_string(result.rows.size()) + "/" +
-                                    std::to_string(result.total) + " แถว) → " + target.unit);
+  const std::string api_url =
+      snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL));
+  const std::string counts = counts_text(result.rows.size(), result.total);
+  if (!attachment) {
+    connectors::send_telegram(target.bot_token, target.chat_id, text, api_url);
+    return job_line(outcome.name, "ส่งแล้ว (" + counts + ") → " + target.unit);
+  }
+
+  attachment->finish();
+  std::optional<connectors::OutgoingDocument> document;
+  if (attachment->failure().empty() && !attachment->too_large()) {
+    document = attachment->document(outcome.name, bangkok_now());
+  }
+  try {
+    connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
+                              document ? &*document : nullptr);
+  } catch (const connectors::DocumentError& failure) {
+    return failure_line(
+        outcome.name,
+        redacted(xlsx_not_sent_text(counts, target.unit, failure.what()), outcome.bot_token));
+  }
+  if (!attachment->failure().empty()) {
+    return failure_line(outcome.name,
+                        redacted(xlsx_not_made_text(counts, target.unit, attachment->failure()),
+                                 outcome.bot_token));
+  }
+  if (attachment->too_large()) {
+    return job_line(outcome.name,
+                    "ส่งแล้ว (" + counts + ", " +
+                        xlsx_too_large_text(attachment->size(), attachment->max_bytes()) + ") → " +
+                        target.unit);
+  }
+  return job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " +
+                                    std::to_string(attachment->rows()) + " แถว) → " + target.unit);
 }
 
 }  // namespace

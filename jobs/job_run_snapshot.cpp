@@ -11,8 +11,8 @@
 namespace varnock::jobs {
 namespace {
 
-constexpr std::array<std::string_view, 7> RECORD_KEYS = {
-    "name", "sql", "message", "unit", "bot_token", "chat_id", "skip_when_empty"};
+constexpr std::array<std::string_view, 8> RECORD_KEYS = {
+    "name", "sql", "message", "unit", "bot_token", "chat_id", "skip_when_empty", "attach_xlsx"};
 
 config::Json member_or_null(const config::Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;

@@ -11,6 +11,8 @@
 // for an answer that never comes.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,7 +24,8 @@ namespace varnock::jobs {
 
 // Copies of what a run reads, taken on the UI thread at the start of the run.
 struct RunSnapshot {
-  // The record's "name", "sql", "message", "unit", "bot_token", "chat_id" and "skip_when_empty",
+  // The record's "name", "sql", "message", "unit", "bot_token", "chat_id", "skip_when_empty" and
+  // "attach_xlsx",
   // those that are present (an absent key stays absent), in the record's order.
   config::Json job = config::Json::object();
   config::Json db;             // the document's "db"; null when absent
@@ -30,6 +33,11 @@ struct RunSnapshot {
   config::Json telegram_list;  // the unit entries, "telegram_list"; null when absent
   // The document's optional top-level "telegram_api_url" (Bot API base URL), when it is text.
   std::optional<std::string> telegram_api_url;
+  // Where a run with "attach_xlsx" writes its workbook meanwhile: the application folder.
+  std::filesystem::path work_folder;
+  // Rows per sheet and largest file to send; 0 means Excel's and Telegram's own (tests lower them).
+  std::uint64_t xlsx_sheet_rows = 0;
+  std::uint64_t xlsx_max_bytes = 0;
 };
 
 class RunHost {

@@ -11,6 +11,7 @@
 #include "config/file_io.h"
 #include "config/paths.h"
 #include "connectors/global_init.h"
+#include "jobs/xlsx/workbook_file.h"
 #include "shell/app_user_model_id.h"
 #include "shell/autostart.h"
 #include "shell/log_mirror.h"
@@ -114,6 +115,8 @@ ui::LoginServices login_services(ui::tk::Interp& interp) {
 }
 
 void open_login(ui::tk::Interp& interp, Session& session) {
+  // Workbooks that a killed program left behind; a run under way elsewhere keeps its own.
+  jobs::remove_stale_workbook_files(config::CONFIG_PATH().parent_path());
   config::LoadReport report;
   session.cfg = config::load_config(&report);
   log_load_warnings(report);

@@ -10,6 +10,17 @@ varnock_add_gtest(jobs_run_parts_tests LABELS unit
 varnock_add_gtest(jobs_run_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_test.cpp
   LIBS varnock_jobs varnock_test_support)
+if(WIN32)
+  set(killed_holder ${CMAKE_CURRENT_LIST_DIR}/killed_holder_win.cpp)
+else()
+  set(killed_holder ${CMAKE_CURRENT_LIST_DIR}/killed_holder_posix.cpp)
+endif()
+varnock_add_gtest(jobs_workbook_tests LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_parts_test.cpp ${killed_holder}
+  LIBS varnock_jobs varnock_test_support)
+varnock_add_gtest(jobs_run_xlsx_tests LABELS db
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_xlsx_test.cpp
+  LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_window_tests LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_with_window_test.cpp
   LIBS varnock_main_window_fixture varnock_shell Threads::Threads)

@@ -21,11 +21,37 @@
 namespace varnock::test {
 namespace {
 
-bool is_send_message_path(const std::string& path) {
+bool is_bot_path(const std::string& path, std::string_view suffix) {
   static constexpr std::string_view prefix = "/bot";
-  static constexpr std::string_view suffix = "/sendMessage";
   return path.size() > prefix.size() + suffix.size() && path.starts_with(prefix) &&
          path.ends_with(suffix);
+}
+
+bool is_send_path(const std::string& path) {
+  return is_bot_path(path, "/sendMessage") || is_bot_path(path, "/sendDocument");
+}
+
+// The parts of a multipart form, in order; a part with a file name is the document.
+void read_multipart(const httplib::ContentReader& reader, ReceivedRequest& record) {
+  std::vector<httplib::MultipartFormData> parts;
+  reader(
+      [&](const httplib::MultipartFormData& part) {
+        parts.push_back(part);
+        return true;
+      },
+      [&](const char* data, std::size_t length) {
+        parts.back().content.append(data, length);
+        return true;
+      });
+  for (auto& part : parts) {
+    if (part.name == "document") {
+      record.document_name = part.filename;
+      record.document_type = part.content_type;
+      record.document = std::move(part.content);
+    } else {
+      record.form.emplace_back(part.name, part.content);
+    }
+  }
 }
 
 void answer_json(httplib::Response& res, int status, const nlohmann::json& body) {
@@ -77,28 +103,35 @@ struct FakeBotApi::Impl {
 
   void handle(const httplib::Request& req, httplib::Response& res,
               const httplib::ContentReader* reader) {
-    std::string body;
-    if (reader) {
+    ReceivedRequest record;
+    record.method = req.method;
+    record.path = req.path;
+    record.content_type = req.get_header_value("Content-Type");
+    record.remote_port = req.remote_port;
+    record.is_document = is_bot_path(req.path, "/sendDocument");
+    if (reader && req.is_multipart_form_data()) {
+      read_multipart(*reader, record);
+    } else if (reader) {
+      std::string body;
       (*reader)([&](const char* data, std::size_t length) {
         body.append(data, length);
         return true;
       });
-    }
-    ReceivedRequest record{req.method, req.path,       req.get_header_value("Content-Type"), {}, {},
-                           {},         req.remote_port};
-    if (record.content_type.starts_with("application/x-www-form-urlencoded")) {
-      record.form = tools::call_fields("application/x-www-form-urlencoded", body, {});
+      if (record.content_type.starts_with("application/x-www-form-urlencoded")) {
+        record.form = tools::call_fields("application/x-www-form-urlencoded", body, {});
+      }
     }
     for (const auto& [name, value] : record.form) {
       if (name == "chat_id" && record.chat_id.empty()) record.chat_id = value;
       if (name == "text" && record.text.empty()) record.text = value;
+      if (name == "caption" && record.caption.empty()) record.caption = value;
     }
 
     Reply reply;
     int message_id = 0;
     {
       std::lock_guard lock(mutex);
-      if (req.method != "POST" || !is_send_message_path(req.path)) {
+      if (req.method != "POST" || !is_send_path(req.path)) {
         received.push_back(record);
         answer_json(res, 404, {{"ok", false}, {"error_code", 404}, {"description", "Not Found"}});
         return;

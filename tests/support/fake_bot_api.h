@@ -5,6 +5,8 @@
 //   api.script({Reply::ok(), Reply::refuse("Bad Request: chat not found")});
 //   send_telegram(token, chat_id, text, api.url());    // answers: ok, then the refusal, then ok
 //   auto received = api.requests();                    // path, chat_id, text, ... of each request
+//
+// sendDocument (a multipart form) is taken too: its file arrives in `document`.
 #pragma once
 
 #include <chrono>
@@ -19,11 +21,17 @@ namespace varnock::test {
 // One request as the fake received it. Form fields are decoded.
 struct ReceivedRequest {
   std::string method;
-  std::string path;  // "/bot<token>/sendMessage"; holds the token as sent
+  std::string path;  // "/bot<token>/sendMessage" or ".../sendDocument"; holds the token as sent
   std::string content_type;
   std::vector<std::pair<std::string, std::string>> form;  // every form field, in order
   std::string chat_id;
   std::string text;
+  // sendDocument: the file part "document" (its file name, type and bytes) and "caption".
+  bool is_document = false;
+  std::string document_name;
+  std::string document_type;
+  std::string document;
+  std::string caption;
   int remote_port = -1;    // the client's port: equal ports mean one reused connection
   bool delivered = false;  // answered as sent (ok or slow): the message is in the chat
   std::chrono::steady_clock::time_point received_at{};

@@ -22,6 +22,7 @@
 
 #include "tests/support/fake_bot_api.h"
 #include "tests/support/test_db.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/whole_program/child_process.h"
 #include "tests/whole_program/x_display.h"
 #include "util/utf8.h"
@@ -160,7 +161,10 @@ Json prepared_config(const std::string& api_url, const std::string& password,
                         {"message", TEMPLATE_A},
                         {"sql", "SELECT ward, visits, day FROM ward_visits ORDER BY id"}}),
                    job(JOB_B, {weekday}, {time_token},
-                       {{"unit", PHARMACY_UNIT}, {"message", TEMPLATE_B}, {"sql", SQL_B}}),
+                       {{"unit", PHARMACY_UNIT},
+                        {"message", TEMPLATE_B},
+                        {"sql", SQL_B},
+                        {"attach_xlsx", true}}),
                    job("งานที่ปิดไว้", Json::array(), {"*"},
                        {{"bot_token", TOKEN_A},
                         {"chat_id", CHAT_DISABLED},
@@ -173,10 +177,12 @@ Json prepared_config(const std::string& api_url, const std::string& password,
   };
 }
 
-std::vector<ReceivedRequest> requests_to(const FakeBotApi& api, std::string_view chat_id) {
+// The messages (or, with `documents`, the files) sent to one chat, in order.
+std::vector<ReceivedRequest> requests_to(const FakeBotApi& api, std::string_view chat_id,
+                                         bool documents = false) {
   std::vector<ReceivedRequest> out;
   for (const ReceivedRequest& request : api.requests()) {
-    if (request.chat_id == chat_id) out.push_back(request);
+    if (request.chat_id == chat_id && request.is_document == documents) out.push_back(request);
   }
   return out;
 }
@@ -316,13 +322,14 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
   };
   const std::string sent_a =
       "[" + std::string(JOB_A) + "] ส่งแล้ว (3/3 แถว) → " + std::string(DEFAULT_UNIT);
-  const std::string sent_b =
-      "[" + std::string(JOB_B) + "] ส่งแล้ว (200/350 แถว) → " + std::string(PHARMACY_UNIT);
+  const std::string sent_b = "[" + std::string(JOB_B) + "] ส่งแล้ว (200/350 แถว + ไฟล์ 350 แถว) → " +
+                             std::string(PHARMACY_UNIT);
   const bool delivered = wait_until(
       [&] {
         const std::string log = read_file(app_log_);
         return !texts_to(CHAT_A).empty() && joined(texts_to(CHAT_B)).size() >= text_b.size() &&
-               log.find(sent_a) != std::string::npos && log.find(sent_b) != std::string::npos;
+               !requests_to(api, CHAT_B, true).empty() && log.find(sent_a) != std::string::npos &&
+               log.find(sent_b) != std::string::npos;
       },
       target + seconds(45));
   // A late duplicate would come within moments; the next minute (another "*" run) must not.
@@ -359,8 +366,29 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
     EXPECT_EQ(to_b[i].path, "/bot" + std::string(TOKEN_B) + "/sendMessage");
   }
 
+  // After its text, the whole result as an Excel file, every row in its place.
+  const auto files_b = requests_to(api, CHAT_B, true);
+  ASSERT_EQ(files_b.size(), 1u);
+  EXPECT_GT(files_b[0].received_at, to_b.back().received_at);
+  EXPECT_EQ(files_b[0].caption, std::string(JOB_B) + " (350 แถว)");
+  EXPECT_TRUE(files_b[0].document_name.starts_with(std::string(JOB_B) + " 20"));
+  write_file(run_dir_ / "received.xlsx", files_b[0].document);
+  const nlohmann::json sheet = read_xlsx(run_dir_ / "received.xlsx")["sheets"][0];
+  EXPECT_EQ(sheet["name"], "รายชื่อผู้ป่วย 350 ราย");
+  ASSERT_EQ(sheet["rows"].size(), 351u);
+  for (int n = 1; n <= 350; ++n) {
+    const nlohmann::json& row = sheet["rows"][n];
+    ASSERT_EQ(row[0]["value"], std::to_string(n));
+    ASSERT_EQ(row[1]["value"], "ผู้ป่วยรายที่ " + std::to_string(n));
+    ASSERT_DOUBLE_EQ(std::stod(row[2]["value"].get<std::string>()), n * 1234.5);
+  }
+  // Nothing of it stays in the application folder.
+  for (const auto& entry : fs::directory_iterator(app_dir_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("xlsx_")) << entry.path();
+  }
+
   EXPECT_TRUE(requests_to(api, CHAT_DISABLED).empty()) << "a disabled job was sent";
-  EXPECT_EQ(api.request_count(), to_a.size() + to_b.size());
+  EXPECT_EQ(api.request_count(), to_a.size() + to_b.size() + files_b.size());
 
   // The file log: the start line once, then one "sent" line for each run, and no bot token.
   const std::string log = read_file(app_log_);

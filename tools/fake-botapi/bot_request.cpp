@@ -8,6 +8,8 @@ namespace {
 
 // Telegram's own limit on the text of one message, in characters.
 constexpr std::size_t MESSAGE_TEXT_LIMIT = 4096;
+// The largest file a bot may send.
+constexpr std::size_t DOCUMENT_LIMIT = 50u * 1024 * 1024;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -93,6 +95,15 @@ std::optional<Refusal> check_send_message(const Fields& fields) {
   if (util::count_code_points(*text) > MESSAGE_TEXT_LIMIT) {
     return Refusal{400, "Bad Request: message is too long"};
   }
+  return std::nullopt;
+}
+
+std::optional<Refusal> check_send_document(const Fields& fields, bool has_file,
+                                           std::size_t file_size) {
+  const auto chat_id = field(fields, "chat_id");
+  if (!chat_id || chat_id->empty()) return Refusal{400, "Bad Request: chat_id is empty"};
+  if (!has_file) return Refusal{400, "Bad Request: there is no document in the request"};
+  if (file_size > DOCUMENT_LIMIT) return Refusal{413, "Request Entity Too Large"};
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // the checks the real server makes on sendMessage, and its answer bodies.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ struct Refusal {
 
 // What the real server refuses in a sendMessage call with chat_id and text only.
 std::optional<Refusal> check_send_message(const Fields& fields);
+
+// What the real server refuses in a sendDocument call: no chat_id, no file, a file over the 50 MB
+// a bot may send.
+std::optional<Refusal> check_send_document(const Fields& fields, bool has_file,
+                                           std::size_t file_size);
 
 // {"ok":true,"result":...} and {"ok":false,"error_code":...,"description":...}.
 std::string ok_body(const nlohmann::ordered_json& result);

@@ -1,6 +1,7 @@
 // varnock_fake_botapi: a local stand-in for the Telegram Bot API on 127.0.0.1. It answers
-// sendMessage as the real server does, prints every message it accepts, shows them on a page at
-// "/" (JSON at "/messages") and can append them to a file. Nothing leaves the machine, and the
+// sendMessage and sendDocument as the real server does, prints every message and file it accepts,
+// shows them on a page at "/" (JSON at "/messages", files at "/files/<n>") and can append them
+// to a file. Nothing leaves the machine, and the
 // bot token in a request's path is never printed or stored.
 //
 //   varnock_fake_botapi [--port N] [--port-file FILE] [--log FILE]
@@ -81,19 +82,68 @@ Fields query_fields(const httplib::Request& req) {
   return fields;
 }
 
+// RFC 5987: every byte but letters, digits and "-._~" as %XX.
+std::string percent_encoded(std::string_view text) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 0xF];
+    }
+  }
+  return out;
+}
+
 void answer(httplib::Response& res, int status, std::string body) {
   res.status = status;
   res.set_content(std::move(body), "application/json");
 }
 
+// A multipart form's fields (those without a file name) and its file part "document", if any.
+struct Multipart {
+  Fields fields;
+  std::optional<httplib::MultipartFormData> document;
+};
+
+void handle_document(MessageBoard& board, const Fields& fields,
+                     const std::optional<httplib::MultipartFormData>& document,
+                     httplib::Response& res) {
+  if (const auto refusal = check_send_document(fields, document.has_value(),
+                                               document ? document->content.size() : 0)) {
+    std::fprintf(stderr, "refused a file: %s\n", refusal->description.c_str());
+    answer(res, refusal->error_code, refusal_body(*refusal));
+    return;
+  }
+  const ReceivedMessage message =
+      board.add_file(field(fields, "chat_id").value_or(""), field(fields, "caption").value_or(""),
+                     document->filename, document->content);
+  answer(
+      res, 200,
+      ok_body({{"message_id", message.number},
+               {"date", static_cast<long long>(std::time(nullptr))},
+               {"chat", {{"id", message.chat_id}, {"type", "private"}}},
+               {"document", {{"file_name", message.file_name}, {"file_size", message.file.size()}}},
+               {"caption", message.text}}));
+}
+
 void handle_call(MessageBoard& board, const httplib::Request& req, httplib::Response& res,
-                 std::string_view body) {
+                 std::string_view body, const Multipart& form = {}) {
   const auto method = bot_method(req.path);
   if (!method) {
     answer(res, 404, refusal_body({404, "Not Found"}));
     return;
   }
-  const Fields fields = call_fields(req.get_header_value("Content-Type"), body, query_fields(req));
+  Fields fields = call_fields(req.get_header_value("Content-Type"), body, query_fields(req));
+  fields.insert(fields.end(), form.fields.begin(), form.fields.end());
+  if (*method == "sendDocument") {
+    handle_document(board, fields, form.document, res);
+    return;
+  }
   if (*method == "getMe") {
     answer(res, 200, ok_body({{"id", 1}, {"is_bot", true}, {"first_name", "Varnock stand-in"}}));
     return;
@@ -124,6 +174,28 @@ int run(const Options& options) {
   // form bodies (a full chunk of Thai text is about 35 kB once form-encoded).
   server.Post(".*", [&board](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) {
+    if (req.is_multipart_form_data()) {
+      std::vector<httplib::MultipartFormData> parts;
+      reader(
+          [&parts](const httplib::MultipartFormData& part) {
+            parts.push_back(part);
+            return true;
+          },
+          [&parts](const char* data, std::size_t length) {
+            parts.back().content.append(data, length);
+            return true;
+          });
+      Multipart form;
+      for (auto& part : parts) {
+        if (part.name == "document" && !form.document) {
+          form.document = std::move(part);
+        } else {
+          form.fields.emplace_back(part.name, std::move(part.content));
+        }
+      }
+      handle_call(board, req, res, {}, form);
+      return;
+    }
     std::string body;
     reader([&body](const char* data, std::size_t length) {
       body.append(data, length);
@@ -136,6 +208,17 @@ int run(const Options& options) {
   });
   server.Get("/messages", [&board](const httplib::Request&, httplib::Response& res) {
     res.set_content(render_json(board.messages()), "application/json");
+  });
+  server.Get(R"(/files/(\d{1,9}))", [&board](const httplib::Request& req, httplib::Response& res) {
+    const auto message = board.message(std::stoi(req.matches[1]));
+    if (!message || !message->is_file) {
+      res.status = 404;
+      return;
+    }
+    res.set_header("Content-Disposition",
+                   "attachment; filename*=UTF-8''" + percent_encoded(message->file_name));
+    res.set_content(message->file,
+                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   });
   server.Get(".*", [&board](const httplib::Request& req, httplib::Response& res) {
     handle_call(board, req, res, {});

@@ -30,10 +30,50 @@ MessageBoard::MessageBoard(std::FILE* terminal, const std::filesystem::path& log
   if (!log_) throw std::runtime_error("cannot open " + log_file.string() + " for appending");
 }
 
+ReceivedMessage MessageBoard::add_file(std::string chat_id, std::string caption,
+                                       std::string file_name, std::string file) {
+  std::lock_guard lock(mutex_);
+  ReceivedMessage message{static_cast<int>(messages_.size()) + 1,
+                          local_time_now(),
+                          std::move(chat_id),
+                          std::move(caption),
+                          true,
+                          std::move(file_name),
+                          std::move(file)};
+  if (terminal_) {
+    std::fprintf(terminal_, "\n━━ #%d · chat %s · %s · ไฟล์ %s (%zu ไบต์)\n%s\n", message.number,
+                 message.chat_id.c_str(), message.time.c_str(), message.file_name.c_str(),
+                 message.file.size(), message.text.c_str());
+    std::fflush(terminal_);
+  }
+  if (log_.is_open()) {
+    log_ << nlohmann::ordered_json{{"n", message.number},
+                                   {"time", message.time},
+                                   {"chat_id", message.chat_id},
+                                   {"caption", message.text},
+                                   {"file_name", message.file_name},
+                                   {"file_size", message.file.size()}}
+                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+         << '\n'
+         << std::flush;
+  }
+  messages_.push_back(message);
+  return message;
+}
+
+std::optional<ReceivedMessage> MessageBoard::message(int number) const {
+  std::lock_guard lock(mutex_);
+  if (number < 1 || static_cast<std::size_t>(number) > messages_.size()) return std::nullopt;
+  return messages_[static_cast<std::size_t>(number) - 1];
+}
+
 ReceivedMessage MessageBoard::add(std::string chat_id, std::string text) {
   std::lock_guard lock(mutex_);
-  ReceivedMessage message{static_cast<int>(messages_.size()) + 1, local_time_now(),
-                          std::move(chat_id), std::move(text)};
+  ReceivedMessage message;
+  message.number = static_cast<int>(messages_.size()) + 1;
+  message.time = local_time_now();
+  message.chat_id = std::move(chat_id);
+  message.text = std::move(text);
   if (terminal_) {
     std::fprintf(terminal_, "\n━━ #%d · chat %s · %s · %zu ตัวอักษร\n%s\n", message.number,
                  message.chat_id.c_str(), message.time.c_str(),

@@ -1,11 +1,12 @@
-// What the stand-in received: every accepted message, in order of arrival, shown on the terminal as
-// it arrives and appended to a file of JSON lines when one was asked for.
+// What the stand-in received: every accepted message and file, in order of arrival, shown on the
+// terminal as it arrives and appended to a file of JSON lines when one was asked for.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ struct ReceivedMessage {
   int number = 0;    // 1, 2, ... in order of arrival
   std::string time;  // local time of arrival, "%Y-%m-%d %H:%M:%S"
   std::string chat_id;
-  std::string text;
+  std::string text;  // a message's text, or a file's caption
+  // A file (sendDocument): its name and bytes.
+  bool is_file = false;
+  std::string file_name;
+  std::string file;
 };
 
 class MessageBoard {
@@ -26,8 +31,13 @@ class MessageBoard {
   // Records one message, prints it and appends it to the file, all under one lock, so the
   // terminal and the file keep the order of the numbers. Returns the record.
   ReceivedMessage add(std::string chat_id, std::string text);
+  // The same for a file with its caption.
+  ReceivedMessage add_file(std::string chat_id, std::string caption, std::string file_name,
+                           std::string file);
 
   std::vector<ReceivedMessage> messages() const;
+  // Message number `number`, when there is one.
+  std::optional<ReceivedMessage> message(int number) const;
 
  private:
   std::FILE* terminal_;

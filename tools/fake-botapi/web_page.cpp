@@ -39,6 +39,7 @@ constexpr std::string_view PAGE_HEAD = R"(<!doctype html>
 <style>
 body{font-family:"Noto Sans Thai","Loma",sans-serif;background:#eef2f6;margin:0;padding:16px}
 h1{font-size:18px;margin:0 0 12px}
+a{font-weight:bold}
 .msg{background:#fff;border-radius:8px;padding:10px 14px;margin:0 0 12px;box-shadow:0 1px 3px #0002}
 .meta{color:#567;font-size:12px;margin-bottom:6px}
 pre{white-space:pre-wrap;font-family:inherit;margin:0}
@@ -52,6 +53,14 @@ std::string render_page(const std::vector<ReceivedMessage>& messages) {
   page += "<h1>Bot API stand-in: " + std::to_string(messages.size()) +
           " messages received (newest first)</h1>\n";
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    if (it->is_file) {
+      const std::string link = "/files/" + std::to_string(it->number);
+      page += "<div class=\"msg\"><div class=\"meta\">#" + std::to_string(it->number) + " · chat " +
+              escape_html(it->chat_id) + " · " + escape_html(it->time) + " · file, " +
+              std::to_string(it->file.size()) + " bytes</div><a href=\"" + link + "\">📎 " +
+              escape_html(it->file_name) + "</a><pre>" + escape_html(it->text) + "</pre></div>\n";
+      continue;
+    }
     page += "<div class=\"msg\"><div class=\"meta\">#" + std::to_string(it->number) + " · chat " +
             escape_html(it->chat_id) + " · " + escape_html(it->time) + " · " +
             std::to_string(util::count_code_points(it->text)) + " characters</div><pre>" +
@@ -64,6 +73,16 @@ std::string render_page(const std::vector<ReceivedMessage>& messages) {
 std::string render_json(const std::vector<ReceivedMessage>& messages) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const ReceivedMessage& message : messages) {
+    if (message.is_file) {
+      list.push_back({{"n", message.number},
+                      {"time", message.time},
+                      {"chat_id", message.chat_id},
+                      {"caption", message.text},
+                      {"file_name", message.file_name},
+                      {"file_size", message.file.size()},
+                      {"url", "/files/" + std::to_string(message.number)}});
+      continue;
+    }
     list.push_back({{"n", message.number},
                     {"time", message.time},
                     {"chat_id", message.chat_id},

@@ -13,6 +13,7 @@ inline constexpr std::string_view NO_TIMES_TEXT =
     "กรุณาเลือก/ระบุเวลาอย่างน้อย 1 รายการ (หรือ * ทุก 1 นาที)";
 inline constexpr std::string_view BAD_TIMES_TEXT = "รูปแบบเวลาไม่ถูกต้อง (ใช้ HH:MM หรือ * คั่นด้วยคอมมา)";
 inline constexpr std::string_view NO_SQL_SCRIPT_TEXT = "กรุณาใส่ SQL Script";
+inline constexpr std::string_view ATTACH_XLSX_LABEL = "แนบไฟล์ Excel ทุกแถว";
 
 // Telegram units dialog.
 inline constexpr std::string_view TELEGRAM_TITLE = "ตั้งค่า Telegram";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jobs/job_run_target.h"
+#include "jobs/job_run_values.h"
 #include "ui/editors/editor_texts.h"
 #include "ui/main_window/record_text.h"
 #include "ui/tk/message_box.h"
@@ -148,8 +149,16 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   interp.call("ttk::frame", texts);
   interp.call("pack", texts, "-fill", "both", "-expand", true);
   interp.call("grid", "columnconfigure", texts, 0, "-weight", 1);
-  txt_msg_ = text_area(texts, 0, "ข้อความ (Template)", 5, "word", member_text(record, "message"));
-  txt_sql_ = text_area(texts, 1, "SQL Script", 8, "none", member_text(record, "sql"));
+  txt_msg_ = text_area(texts, texts + ".msg", 0, "ข้อความ (Template)", 5, "word",
+                       member_text(record, "message"));
+  // Under the template: the whole result as an Excel file beside the message.
+  attach_xlsx_var_ = new_var(jobs::member_is_set(record, jobs::ATTACH_XLSX_KEY));
+  attach_xlsx_box_ =
+      check_box(texts + ".attach_xlsx", ATTACH_XLSX_LABEL, attach_xlsx_var_, nullptr);
+  interp.call("grid", attach_xlsx_box_, "-row", 2, "-column", 0, "-sticky", "w", "-padx", 6,
+              "-pady", tk::make_list(0, 6));
+  txt_sql_ =
+      text_area(texts, texts + ".sql", 3, "SQL Script", 8, "none", member_text(record, "sql"));
 
   // The closing row is packed first, from the bottom: when the screen is too small for the whole
   // dialog, the text areas give up their lines and the buttons stay where they can be pressed.
@@ -228,10 +237,9 @@ std::string JobEditor::row(const std::string& path, int pady_above, int pady_bel
   return path;
 }
 
-std::string JobEditor::text_area(const std::string& grid, int index, std::string_view title,
-                                 int lines, std::string_view wrap, std::string_view content) {
-  const std::string stem = grid + (index == 0 ? ".msg" : ".sql");
-  const int label_row = 2 * index;
+std::string JobEditor::text_area(const std::string& grid, const std::string& stem, int label_row,
+                                 std::string_view title, int lines, std::string_view wrap,
+                                 std::string_view content) {
   interp().call("ttk::label", stem + "_label", "-text", title);
   interp().call("grid", stem + "_label", "-row", label_row, "-column", 0, "-sticky", "w", "-padx",
                 6, "-pady", 0);
@@ -292,15 +300,17 @@ jobs::JobEditorFields JobEditor::read_fields() {
   fields.enabled = in.get_bool(enabled_var_);
   fields.message = in.call(txt_msg_, "get", "1.0", "end");
   fields.sql = in.call(txt_sql_, "get", "1.0", "end");
+  fields.attach_xlsx = in.get_bool(attach_xlsx_var_);
   return fields;
 }
 
 void JobEditor::_save() {
   Json record = jobs::build_job_record(read_fields());
   // Keys the editor does not show ("skip_when_empty", or what a newer version or a person wrote)
-  // stay, after the fields it builds.
+  // stay, after the fields it builds. "attach_xlsx" is the editor's own: an unticked box leaves it
+  // out, and the stored value must not bring it back.
   for (const auto& [key, value] : shown_.items()) {
-    if (!record.contains(key)) record[key] = value;
+    if (!record.contains(key) && key != jobs::ATTACH_XLSX_KEY) record[key] = value;
   }
   for (const SaveCheck& check : SAVE_CHECKS) {
     if (check.refuses(record)) {

@@ -18,7 +18,8 @@ namespace varnock::ui {
 class JobEditor : public Toplevel {
  public:
   // Receives the new record once, when "บันทึก" passes its checks: the nine fields the editor
-  // shows, in their order, then every other key of the record it was opened with.
+  // shows, in their order, then "attach_xlsx" when ticked, then every other key of the record it
+  // was opened with.
   using OnSave = std::function<void(config::Json record)>;
 
   static constexpr auto& PRESET_TIMES = jobs::PRESET_TIMES;
@@ -58,6 +59,8 @@ class JobEditor : public Toplevel {
   const std::string& enabled_var() const { return enabled_var_; }
   const std::string& enabled_box() const { return enabled_box_; }
   const std::string& txt_msg() const { return txt_msg_; }
+  const std::string& attach_xlsx_var() const { return attach_xlsx_var_; }
+  const std::string& attach_xlsx_box() const { return attach_xlsx_box_; }
   const std::string& txt_sql() const { return txt_sql_; }
   const std::string& btn_save() const { return btn_save_; }
   const std::string& btn_cancel() const { return btn_cancel_; }
@@ -68,9 +71,10 @@ class JobEditor : public Toplevel {
                         void (JobEditor::*handler)());
   void section_label(const std::string& path, std::string_view text);
   std::string row(const std::string& path, int pady_above, int pady_below);
-  // The labelled text area number `index` (0 template, 1 SQL) of the grid `grid`.
-  std::string text_area(const std::string& grid, int index, std::string_view title, int lines,
-                        std::string_view wrap, std::string_view content);
+  // A labelled text area in rows `label_row` and `label_row` + 1 of the grid `grid`.
+  std::string text_area(const std::string& grid, const std::string& stem, int label_row,
+                        std::string_view title, int lines, std::string_view wrap,
+                        std::string_view content);
   void set_entry(const std::string& entry, std::string_view text);
   jobs::JobEditorFields read_fields();
 
@@ -89,6 +93,7 @@ class JobEditor : public Toplevel {
   std::string bot_token_, chat_id_;
   std::string enabled_var_, enabled_box_;
   std::string txt_msg_, txt_sql_;
+  std::string attach_xlsx_var_, attach_xlsx_box_;
   std::string btn_save_, btn_cancel_;
 };
 

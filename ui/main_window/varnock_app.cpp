@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/file_io.h"
+#include "config/paths.h"
 #include "jobs/job_record.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
@@ -232,7 +233,10 @@ std::shared_ptr<jobs::RunHost> VarnockApp::run_host() const {
 jobs::RunSnapshot VarnockApp::_take_run_snapshot(const config::JobRecord& job) {
   const jobs::EditorTexts editors{[this] { return _text_content(txt_sql); },
                                   [this] { return _text_content(txt_msg); }};
-  return jobs::take_run_snapshot(cfg, job, _get_selected_job_obj(), editors);
+  jobs::RunSnapshot snapshot = jobs::take_run_snapshot(cfg, job, _get_selected_job_obj(), editors);
+  // A run's workbook waits in the application folder until it is sent.
+  snapshot.work_folder = config::CONFIG_PATH().parent_path();
+  return snapshot;
 }
 
 void VarnockApp::run_selected_job_now() {

@@ -63,8 +63,12 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   EXPECT_EQ(in.eval("namespace eval ::tk {::msgcat::mc &Yes}"),
             test::LOOK.tk_draws_message_boxes ? "ใช่" : "&Yes");
 
+  // A workbook a killed program left behind goes at the next start.
+  const fs::path leftover = app_dir / "xlsx_0123456789abcdef.tmp";
+  std::ofstream(leftover) << "PK";
   open_login(in, session);
   tk.update();
+  EXPECT_FALSE(fs::exists(leftover));
   EXPECT_TRUE(fs::exists(app_dir / "config.json"));
   EXPECT_EQ(session.cfg.root()["users"][0]["username"], "tg");
   EXPECT_EQ(in.call("wm", "state", "."), "withdrawn");

@@ -92,17 +92,20 @@ TEST_F(JobEditorTest, EditorOpensModalAndCentredWithEveryRowInOrder) {
   EXPECT_EQ(interp().call(ed.txt_msg(), "cget", "-wrap"), "word");
   EXPECT_EQ(interp().call(ed.txt_sql(), "cget", "-height"), "8");
   EXPECT_EQ(interp().call(ed.txt_sql(), "cget", "-wrap"), "none");
+  EXPECT_EQ(interp().call(ed.attach_xlsx_box(), "cget", "-text"), "แนบไฟล์ Excel ทุกแถว");
+  EXPECT_FALSE(ticked(ed.attach_xlsx_var()));
   EXPECT_EQ(interp().call(ed.btn_save(), "cget", "-text"), "บันทึก");
   EXPECT_EQ(interp().call(ed.btn_cancel(), "cget", "-text"), "ยกเลิก");
 
   // Rows top to bottom: name, days, times, extra times, unit, token, chat id, enabled, template,
-  // SQL, buttons.
+  // the Excel box, SQL, buttons.
   const auto top = [&](const std::string& widget) {
     return std::stoi(interp().call("winfo", "rooty", widget));
   };
-  const Strings in_order = {ed.name(),     ed.day_boxes()[0], ed.time_boxes()[0], ed.times_extra(),
-                            ed.cmb_unit(), ed.bot_token(),    ed.chat_id(),       ed.enabled_box(),
-                            ed.txt_msg(),  ed.txt_sql(),      ed.btn_save()};
+  const Strings in_order = {
+      ed.name(),     ed.day_boxes()[0],    ed.time_boxes()[0], ed.times_extra(),
+      ed.cmb_unit(), ed.bot_token(),       ed.chat_id(),       ed.enabled_box(),
+      ed.txt_msg(),  ed.attach_xlsx_box(), ed.txt_sql(),       ed.btn_save()};
   for (std::size_t i = 1; i < in_order.size(); ++i)
     EXPECT_LT(top(in_order[i - 1]), top(in_order[i])) << in_order[i];
 }
@@ -325,6 +328,29 @@ TEST_F(JobEditorTest, EditingKeepsTheRecordsOwnTargetAndTheKeysTheEditorDoesNotS
   std::set<std::string> expected = keys_for(app().cfg.jobs()[0], {"08:30"});
   expected.merge(keys_for(record, {"10:00"}));
   EXPECT_EQ(schedule_keys(), expected);
+}
+
+TEST_F(JobEditorTest, TheExcelBoxIsSavedAfterTheNineFieldsAndShownAgain) {
+  open_window(document(Json::array({job({{"name", "รายชื่อผู้ป่วย"}})})));
+  edit_row("0");
+  EXPECT_FALSE(ticked(editor().attach_xlsx_var()));
+  click(editor().attach_xlsx_box());
+  save();
+  ASSERT_FALSE(dialog_open());
+  const Json in_file = stored_job(0);
+  Strings keys;
+  for (const auto& [key, value] : in_file.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (Strings{"name", "days", "times", "bot_token", "chat_id", "unit", "enabled",
+                           "message", "sql", "attach_xlsx"}));
+  EXPECT_EQ(in_file["attach_xlsx"], true);
+
+  // Shown ticked again; unticked, the key is gone (absent is off).
+  edit_row("0");
+  EXPECT_TRUE(ticked(editor().attach_xlsx_var()));
+  click(editor().attach_xlsx_box());
+  save();
+  ASSERT_FALSE(dialog_open());
+  EXPECT_FALSE(stored_job(0).contains("attach_xlsx"));
 }
 
 TEST_F(JobEditorTest, UnitChoiceFillsTokenAndChatIdEachFallingBackOnItsOwn) {
