@@ -17,8 +17,9 @@ std::optional<std::chrono::seconds> rate_limit_wait(const BotReply& reply) {
 }
 
 void send_chunks(const std::string& bot_token, const std::string& chat_id, const std::string& text,
-                 std::string_view api_url, const DeliveryLimits& limits) {
-  BotSession session(bot_token, api_url, limits);
+                 std::string_view api_url, const DeliveryLimits& limits,
+                 const NetworkRoute& network) {
+  BotSession session(bot_token, api_url, limits, network);
   std::chrono::seconds waited{0};
   for (const std::string& chunk : _split_for_telegram(text)) {
     for (;;) {
@@ -45,18 +46,21 @@ void send_chunks(const std::string& bot_token, const std::string& chat_id, const
 }  // namespace
 
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
-              std::string_view api_url, const DeliveryLimits& limits) {
+              std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network) {
   // The one road out of a delivery: whatever failed, its text leaves without the token.
   try {
-    send_chunks(bot_token, chat_id, text, api_url, limits);
+    send_chunks(bot_token, chat_id, text, api_url, limits, network);
   } catch (const std::exception& failure) {
     throw TelegramError(redact_token(failure.what(), bot_token));
   }
 }
 
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
-                   const std::string& text, std::string_view api_url) {
-  _tg_send(bot_token, chat_id, text, api_url);
+                   const std::string& text, std::string_view api_url,
+                   std::string_view proxy_setting) {
+  NetworkRoute network;
+  network.proxy_setting = proxy_setting;
+  _tg_send(bot_token, chat_id, text, api_url, {}, network);
 }
 
 }  // namespace varnock::connectors

@@ -66,7 +66,8 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
 
   connectors::send_telegram(
       target.bot_token, target.chat_id, text,
-      snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL)));
+      snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL)),
+      snapshot.telegram_proxy);
   return job_line(outcome.name, "ส่งแล้ว (" + std::to_string(result.rows.size()) + "/" +
                                     std::to_string(result.total) + " แถว) → " + target.unit);
 }

@@ -30,6 +30,8 @@ struct RunSnapshot {
   config::Json telegram_list;  // the unit entries, "telegram_list"; null when absent
   // The document's optional top-level "telegram_api_url" (Bot API base URL), when it is text.
   std::optional<std::string> telegram_api_url;
+  // The document's optional top-level "telegram_proxy" (empty = automatic), when it is text.
+  std::string telegram_proxy;
 };
 
 class RunHost {

@@ -1,0 +1,34 @@
+// The Bot API stand-in behind HTTPS: a TLS server on a loopback port, with a certificate from a
+// test CA, that hands every request on to a FakeBotApi and its answer back. Linux only (the
+// Windows test build has no TLS server library).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tests/support/fake_bot_api.h"
+#include "tests/support/test_ca.h"
+
+namespace varnock::test {
+
+class HttpsBotApi {
+ public:
+  // Listening once constructed; throws std::runtime_error when it cannot.
+  explicit HttpsBotApi(const ServerCertificate& certificate);
+  ~HttpsBotApi();
+  HttpsBotApi(const HttpsBotApi&) = delete;
+  HttpsBotApi& operator=(const HttpsBotApi&) = delete;
+
+  FakeBotApi& api() { return api_; }
+  int port() const;
+  // "https://<host>:<port>".
+  std::string url(std::string_view host = "localhost") const;
+
+ private:
+  struct Impl;
+  FakeBotApi api_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace varnock::test
