@@ -18,6 +18,9 @@ struct SystemProxy {
 // settings name no proxy or none can be read; other systems have none.
 std::optional<SystemProxy> system_proxy_for(const std::string& url, const std::string& host);
 
+// Drops the kept answer, so the next delivery reads the settings afresh (tests change them).
+void forget_system_proxy();
+
 // CURLOPT_SSL_OPTIONS for every Bot API connection. On Windows (schannel) a revocation server
 // that cannot be reached does not fail the connection; a revoked certificate still does.
 long system_ssl_options();

@@ -9,6 +9,8 @@ std::optional<SystemProxy> system_proxy_for(const std::string&, const std::strin
   return std::nullopt;
 }
 
+void forget_system_proxy() {}
+
 // OpenSSL checks no revocation unless asked to.
 long system_ssl_options() {
   return 0;

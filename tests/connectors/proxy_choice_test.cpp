@@ -203,12 +203,11 @@ TEST(ProxyChoice, CredentialsStayOutOfEveryShownText) {
 }
 
 TEST(ProxyChoice, ReadsTheProcessEnvironment) {
-  const test::ScopedEnv https("HTTPS_PROXY", "http://from-env:3128");
-  const test::ScopedEnv lower("https_proxy", "");
-  const test::ScopedEnv all("all_proxy", "");
+  // Lower case, the first looked at (on Windows names are not told apart by case anyway).
+  const test::ScopedEnv https("https_proxy", "http://from-env:3128");
   const ProxyChoice choice = choose_proxy(TELEGRAM, "");
   EXPECT_EQ(choice.proxy, "http://from-env:3128");
-  EXPECT_EQ(choice.origin, "the environment variable HTTPS_PROXY");
+  EXPECT_EQ(choice.origin, "the environment variable https_proxy");
 }
 
 TEST(ProxyChoice, NoProxyListsMatchHostsAndDomains) {
