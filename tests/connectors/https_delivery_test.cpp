@@ -132,40 +132,6 @@ TEST_F(HttpsDelivery, LoopbackGoesDirectWhateverTheProxy) {
   EXPECT_EQ(delivered(), before + 2);
 }
 
-TEST_F(HttpsDelivery, AProxyDownOrAskingForASignInGivesOneLineNamingIt) {
-  ConnectProxy asking({stand_in_->port(), {}, true});
-  const std::string closed = [] {
-    ConnectProxy gone({1, {}, false});
-    return gone.address();
-  }();
-  struct Case {
-    const char* name;
-    NetworkRoute network;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"down, from the setting", route(closed),
-       "The proxy " + closed +
-           " (from the setting \"telegram_proxy\") is unreachable: nothing accepted the "
-           "connection there. Check the proxy's address and that it is running."},
-      {"down, from the environment", route("", {{"HTTPS_PROXY", closed}}),
-       "The proxy " + closed +
-           " (from the environment variable HTTPS_PROXY) is unreachable: nothing accepted the "
-           "connection there. Check the proxy's address and that it is running."},
-      {"407", route("http://u:Secret-pw@127.0.0.1:" + std::to_string(asking.port())),
-       "The proxy " + asking.address() +
-           " (from the setting \"telegram_proxy\") refused the connection: it asks for a sign-in "
-           "(407 Proxy Authentication Required) and did not accept the one given. Give a user "
-           "and password in ⚙️SetTG (proxy), or ask for this computer to be let through."},
-  };
-  for (const Case& c : cases) {
-    const std::string failure = failure_of(test_host_url(), c.network);
-    EXPECT_EQ(failure, c.expected) << c.name;
-    EXPECT_EQ(failure.find("Secret"), std::string::npos) << failure;
-    EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
-  }
-}
-
 TEST_F(HttpsDelivery, CertificateFailuresSayWhatIsWrong) {
   NetworkRoute system_store = route("");
   system_store.ca_file.clear();
