@@ -31,8 +31,15 @@ class HttpsDelivery : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     global_init();
+    if (!HttpsBotApi::available()) return;
     ca_ = new TestCa;  // one CA (and its certificates) for the whole suite
     stand_in_ = new HttpsBotApi(ca_->issue({"localhost", "127.0.0.1", TEST_HOST}));
+  }
+  void SetUp() override {
+    if (!HttpsBotApi::available()) {
+      GTEST_SKIP() << "The Windows test build has no TLS server for the https stand-in; "
+                      "proxy_delivery_test shows each source's proxy under Wine.";
+    }
   }
   static void TearDownTestSuite() {
     delete stand_in_;
@@ -133,6 +140,8 @@ TEST_F(HttpsDelivery, LoopbackGoesDirectWhateverTheProxy) {
 }
 
 TEST_F(HttpsDelivery, CertificateFailuresSayWhatIsWrong) {
+  // Were the stand-in there, Wine's schannel would still accept any certificate: it checks no
+  // chain. Only libcurl's own check with a CA file (the second case) would run under Wine.
   NetworkRoute system_store = route("");
   system_store.ca_file.clear();
   const std::string not_trusted = failure_of(stand_in_->url("localhost"), system_store);

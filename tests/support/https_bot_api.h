@@ -1,6 +1,6 @@
 // The Bot API stand-in behind HTTPS: a TLS server on a loopback port, with a certificate from a
-// test CA, that hands every request on to a FakeBotApi and its answer back. Linux only (the
-// Windows test build has no TLS server library).
+// test CA, that hands every request on to a FakeBotApi and its answer back. Linux only: the
+// Windows test build has no TLS server library (available() says so).
 #pragma once
 
 #include <memory>
@@ -19,6 +19,9 @@ class HttpsBotApi {
   ~HttpsBotApi();
   HttpsBotApi(const HttpsBotApi&) = delete;
   HttpsBotApi& operator=(const HttpsBotApi&) = delete;
+
+  // Whether this build has the stand-in; where it has not, the constructor throws.
+  static bool available();
 
   FakeBotApi& api() { return api_; }
   int port() const;

@@ -43,6 +43,10 @@ HttpsBotApi::HttpsBotApi(const ServerCertificate& certificate)
   }
 }
 
+bool HttpsBotApi::available() {
+  return true;
+}
+
 HttpsBotApi::~HttpsBotApi() {
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
