@@ -52,13 +52,17 @@ class PacServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~PacServer() {
+    release();
+    server_.stop();
+    thread_.join();
+  }
+  // Answers what was held back.
+  void release() {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
     }
     stopping_cv_.notify_all();
-    server_.stop();
-    thread_.join();
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/proxy.pac"; }
 
@@ -139,13 +143,18 @@ TEST_F(WindowsProxySettings, PacScriptServedFromLoopback) {
 }
 
 TEST_F(WindowsProxySettings, AScriptThatNeverAnswersGivesWayToTheStaticProxyInSeconds) {
-  const PacServer silent(/*hold=*/true);
+  PacServer silent(/*hold=*/true);
   const auto start = std::chrono::steady_clock::now();
   const ProxyChoice choice =
       choice_with({false, "127.0.0.1:9", "", silent.url()}, "https://api.telegram.test");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(choice.proxy, "127.0.0.1:9");
   EXPECT_EQ(choice.origin, STATIC_ORIGIN);
+  // The abandoned look-up goes on in the background; let it end before the process does. Under
+  // Wine a process that ends in the middle of it starts the desktop process, which keeps the
+  // test's output open, and CTest would wait for that.
+  silent.release();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
 TEST_F(WindowsProxySettings, ADeliveryThroughADeadProxyNamesTheWindowsSettings) {
