@@ -46,6 +46,9 @@ void walk_secrets(Json& root, std::vector<JobRecord>* records, Fn&& fn) {
   }
   if (auto users = root.find("users"); users != root.end() && users->is_array())
     each_object(*users, "password");
+  // The proxy setting may hold a password. Visited only when present: absent means automatic,
+  // and no document gains the member by being saved.
+  if (root.contains("telegram_proxy")) fn(root, "telegram_proxy");
 }
 
 const Json& member_or_empty_text(const Json& object, const char* member) {

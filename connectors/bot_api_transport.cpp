@@ -62,6 +62,18 @@ bool is_loopback(const std::string& host) {
 
 }  // namespace
 
+bool is_loopback_host(const std::string& host) {
+  return is_loopback(host);
+}
+
+UrlTarget url_target(std::string_view url) {
+  CurlUrl parsed;
+  const std::string text(url);
+  if (!parsed || curl_url_set(parsed.native(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    return {};
+  return {lower(url_part(parsed, CURLUPART_SCHEME)), lower(url_part(parsed, CURLUPART_HOST))};
+}
+
 void require_safe_transport(std::string_view url) {
   CurlUrl parsed;
   if (!parsed)

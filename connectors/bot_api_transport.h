@@ -2,6 +2,7 @@
 // plain HTTP is allowed only to this computer (a local stand-in or relay).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace varnock::connectors {
@@ -11,5 +12,17 @@ namespace varnock::connectors {
 // read by libcurl's own parser, the one the transfer uses, so no spelling can differ between the
 // check and the connection.
 void require_safe_transport(std::string_view url);
+
+// Whether a host, in lower case as libcurl's parser gives it, is this computer: "localhost",
+// 127.0.0.0/8 or "[::1]".
+bool is_loopback_host(const std::string& host);
+
+// The scheme and host of a URL, lower case, as libcurl's parser reads them; empty when the URL
+// cannot be read.
+struct UrlTarget {
+  std::string scheme;
+  std::string host;
+};
+UrlTarget url_target(std::string_view url);
 
 }  // namespace varnock::connectors

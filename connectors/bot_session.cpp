@@ -9,6 +9,7 @@
 #include "connectors/bot_api_transport.h"
 #include "connectors/bot_api_url.h"
 #include "connectors/errors.h"
+#include "connectors/transfer_failure.h"
 
 namespace varnock::connectors {
 namespace {
@@ -30,7 +31,7 @@ void set_option(CURL* easy, CURLoption option, Value value) {
 }  // namespace
 
 BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
-                       const DeliveryLimits& limits)
+                       const DeliveryLimits& limits, const NetworkRoute& network)
     : url_(send_message_url(api_url, bot_token)),
       document_url_(bot_method_url(api_url, bot_token, "sendDocument")),
       request_timeout_ms_(static_cast<long>(limits.request_timeout.count())),
@@ -50,8 +51,7 @@ BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
 #else
   set_option(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-  // No proxy from the environment: the program reads no environment variable for its network.
-  set_option(easy, CURLOPT_PROXY, "");
+  route_ = apply_network_route(easy, url_, network);
   set_option(easy, CURLOPT_FOLLOWLOCATION, 0L);
   set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
   set_option(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.request_timeout.count()));
@@ -147,7 +147,9 @@ BotReply BotSession::perform(std::string_view resend_refused_text) {
   }
   if (!document_failure_.empty()) throw TelegramError(document_failure_);
   if (result != CURLE_OK) {
-    throw TelegramError(error_[0] != '\0' ? error_ : curl_easy_strerror(result));
+    TransferFailure failure{result, error_[0] != '\0' ? error_ : curl_easy_strerror(result)};
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &failure.proxy_answer);
+    throw TelegramError(describe_transfer_failure(failure, url_target(url_).host, route_));
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

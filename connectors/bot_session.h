@@ -7,6 +7,7 @@
 
 #include "connectors/bot_api_reply.h"
 #include "connectors/curl_handles.h"
+#include "connectors/network_setup.h"
 #include "connectors/telegram.h"
 
 namespace varnock::connectors {
@@ -14,12 +15,13 @@ namespace varnock::connectors {
 class BotSession {
  public:
   // Throws TelegramError when the handle cannot be set up.
-  BotSession(std::string_view bot_token, std::string_view api_url, const DeliveryLimits& limits);
+  BotSession(std::string_view bot_token, std::string_view api_url, const DeliveryLimits& limits,
+             const NetworkRoute& network = {});
   BotSession(BotSession&&) = delete;  // libcurl holds pointers into the session
   BotSession& operator=(BotSession&&) = delete;
 
-  // Posts exactly chat_id and text and returns the Bot API's answer. Throws TelegramError with
-  // libcurl's text when no answer arrives. Texts may hold the token; the caller redacts.
+  // Posts exactly chat_id and text and returns the Bot API's answer. Throws TelegramError saying
+  // why no answer arrived (transfer_failure.h). Texts may hold the token; the caller redacts.
   //
   // The request goes out at most once. libcurl resends a request by itself when a reused
   // connection dies before any answer byte ("Connection died, retrying a fresh connect"), but
@@ -59,6 +61,7 @@ class BotSession {
   const OutgoingDocument* document_ = nullptr;  // during send_document only
   std::uint64_t document_read_ = 0;             // bytes of it handed to libcurl so far
   std::string document_failure_;                // the reader's failure, if any
+  ProxyChoice route_;
   std::string body_;
   std::size_t body_read_ = 0;  // bytes of body_ handed to libcurl so far
   bool resend_refused_ = false;

@@ -71,6 +71,15 @@ DbSettings read_db_settings(const nlohmann::ordered_json& db_cfg) {
   if (settings.user.empty()) settings_error("The database user is empty.");
   settings.password = text_member(db_cfg, "password");
   settings.database = text_member(db_cfg, "database");
+  // Off unless asked for: servers whose TLS is older than Windows still accepts (TLS 1.0/1.1
+  // on MySQL 5.x) would refuse every connection.
+  if (const auto ssl = db_cfg.find("ssl"); ssl != db_cfg.end() && !ssl->is_null()) {
+    if (!ssl->is_boolean()) settings_error("The database setting \"ssl\" must be true or false.");
+    settings.ssl = ssl->get<bool>();
+  }
+  if (const auto ca = db_cfg.find("ssl_ca"); ca != db_cfg.end() && !ca->is_null()) {
+    settings.ssl_ca = text_member(db_cfg, "ssl_ca");
+  }
   return settings;
 }
 

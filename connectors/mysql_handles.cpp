@@ -54,6 +54,17 @@ Connection Connection::open(const DbSettings& settings) {
     if (mysql_optionsv(handle, option, value) != 0) connection.throw_error();
   }
   if (mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4") != 0) connection.throw_error();
+  if (settings.ssl) {
+    // Enforced: a server without TLS fails the connection instead of carrying on in the clear.
+    const my_bool on = 1;
+    if (mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on) != 0) connection.throw_error();
+    if (!settings.ssl_ca.empty()) {
+      if (mysql_optionsv(handle, MYSQL_OPT_SSL_CA, settings.ssl_ca.c_str()) != 0 ||
+          mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) != 0) {
+        connection.throw_error();
+      }
+    }
+  }
 
   if (!mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(),
                           settings.password.c_str(), settings.database.c_str(), settings.port,

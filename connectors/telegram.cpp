@@ -41,9 +41,9 @@ void send_with_waits(BotSession& session, const DeliveryLimits& limits,
 }
 
 void send_all(const std::string& bot_token, const std::string& chat_id, const std::string& text,
-              std::string_view api_url, const DeliveryLimits& limits,
+              std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network,
               const OutgoingDocument* document) {
-  BotSession session(bot_token, api_url, limits);
+  BotSession session(bot_token, api_url, limits, network);
   std::chrono::seconds waited{0};
   for (const std::string& chunk : _split_for_telegram(text)) {
     send_with_waits(session, limits, waited, [&] { return session.send_message(chat_id, chunk); });
@@ -60,11 +60,11 @@ void send_all(const std::string& bot_token, const std::string& chat_id, const st
 }  // namespace
 
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
-              std::string_view api_url, const DeliveryLimits& limits,
+              std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network,
               const OutgoingDocument* document) {
   // The one road out of a delivery: whatever failed, its text leaves without the token.
   try {
-    send_all(bot_token, chat_id, text, api_url, limits, document);
+    send_all(bot_token, chat_id, text, api_url, limits, network, document);
   } catch (const DocumentError& failure) {
     throw DocumentError(redact_token(failure.what(), bot_token));
   } catch (const std::exception& failure) {
@@ -74,8 +74,10 @@ void _tg_send(const std::string& bot_token, const std::string& chat_id, const st
 
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url,
-                   const OutgoingDocument* document) {
-  _tg_send(bot_token, chat_id, text, api_url, {}, document);
+                   std::string_view proxy_setting, const OutgoingDocument* document) {
+  NetworkRoute network;
+  network.proxy_setting = proxy_setting;
+  _tg_send(bot_token, chat_id, text, api_url, {}, network, document);
 }
 
 }  // namespace varnock::connectors

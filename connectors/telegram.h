@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "connectors/network_route.h"
+
 namespace varnock::connectors {
 
 inline constexpr std::size_t TELEGRAM_HARD_LIMIT = 4096;
@@ -34,10 +36,12 @@ std::vector<std::string> _split_for_telegram(std::string_view text, std::size_t 
 
 // Sends every chunk in order through one bot session; returns once all are sent. Throws
 // TelegramError (connectors/errors.h) whose text never holds the token. `api_url` is the Bot API
-// base URL (the document's optional "telegram_api_url").
+// base URL (the document's optional "telegram_api_url"), `proxy_setting` the document's
+// "telegram_proxy" (connectors/proxy_choice.h says how the proxy is chosen); `document`, when
+// given, follows the text (see _tg_send).
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
-                   const OutgoingDocument* document = nullptr);
+                   std::string_view proxy_setting = {}, const OutgoingDocument* document = nullptr);
 
 // The time limits of one delivery.
 struct DeliveryLimits {
@@ -61,6 +65,7 @@ struct DeliveryLimits {
 // the token either.
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
-              const DeliveryLimits& limits = {}, const OutgoingDocument* document = nullptr);
+              const DeliveryLimits& limits = {}, const NetworkRoute& network = {},
+              const OutgoingDocument* document = nullptr);
 
 }  // namespace varnock::connectors

@@ -88,7 +88,8 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
       snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL));
   const std::string counts = counts_text(result.rows.size(), result.total);
   if (!attachment) {
-    connectors::send_telegram(target.bot_token, target.chat_id, text, api_url);
+    connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
+                              snapshot.telegram_proxy);
     return job_line(outcome.name, "ส่งแล้ว (" + counts + ") → " + target.unit);
   }
 
@@ -99,7 +100,7 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   }
   try {
     connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
-                              document ? &*document : nullptr);
+                              snapshot.telegram_proxy, document ? &*document : nullptr);
   } catch (const connectors::DocumentError& failure) {
     return failure_line(
         outcome.name,

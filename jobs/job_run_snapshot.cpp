@@ -72,6 +72,8 @@ RunSnapshot take_run_snapshot(const config::Document& cfg, const config::JobReco
   snapshot.telegram_list = member_or_null(root, "telegram_list");
   const config::Json api_url = member_or_null(root, "telegram_api_url");
   if (api_url.is_string()) snapshot.telegram_api_url = api_url.get<std::string>();
+  const config::Json proxy = member_or_null(root, "telegram_proxy");
+  if (proxy.is_string()) snapshot.telegram_proxy = proxy.get<std::string>();
   return snapshot;
 }
 

@@ -38,6 +38,8 @@ struct RunSnapshot {
   // Rows per sheet and largest file to send; 0 means Excel's and Telegram's own (tests lower them).
   std::uint64_t xlsx_sheet_rows = 0;
   std::uint64_t xlsx_max_bytes = 0;
+  // The document's optional top-level "telegram_proxy" (empty = automatic), when it is text.
+  std::string telegram_proxy;
 };
 
 class RunHost {

@@ -219,6 +219,25 @@ TEST(Sealing, AbsentMembersComeBackAsEmptyText) {
   EXPECT_EQ(doc["jobs"][0]["bot_token"], "");
 }
 
+TEST(Sealing, TheProxySettingIsSealedWhenPresentAndNeverAdded) {
+  const std::string setting = "http://somchai:Secret-42@proxy.hospital.local:8080";
+  const Json plain = Json{{"telegram_proxy", setting}, {"x", 1}};
+  const Json sealed = _encrypt_cfg_for_disk(plain, abc_key());
+  EXPECT_EQ(sealed["telegram_proxy"], _enc_str(Json(setting), abc_key()));
+  EXPECT_EQ(sealed.dump().find("Secret"), std::string::npos);
+  EXPECT_EQ(sealed.begin().key(), "telegram_proxy");  // in its place
+  Json unsealed = sealed;
+  _decrypt_cfg_in_memory(unsealed, abc_key());
+  EXPECT_EQ(unsealed["telegram_proxy"], setting);
+
+  // Absent means automatic; empty text stays empty; a plain value in a file is read as it is.
+  EXPECT_FALSE(_encrypt_cfg_for_disk(Json{{"x", 1}}, abc_key()).contains("telegram_proxy"));
+  EXPECT_EQ(_encrypt_cfg_for_disk(Json{{"telegram_proxy", ""}}, abc_key())["telegram_proxy"], "");
+  Json hand_written = Json{{"telegram_proxy", "direct"}};
+  _decrypt_cfg_in_memory(hand_written, abc_key());
+  EXPECT_EQ(hand_written["telegram_proxy"], "direct");
+}
+
 TEST(Sealing, ABrokenValueIsSealedAgainAndComesBackOnceSealed) {
   const Json broken = "enc$yBd5y";
   const Json twice = _enc_str(broken, abc_key());

@@ -12,6 +12,7 @@
 #include "connectors/global_init.h"
 #include "connectors/query_runner.h"
 #include "tests/support/test_db.h"
+#include "tests/support/under_wine.h"
 
 namespace varnock::connectors {
 namespace {
@@ -278,6 +279,66 @@ TEST_F(QueryRunner, FailuresCarryTheClientsDescription) {
         << c.name << ": " << failure.what();
     EXPECT_EQ(std::string(failure.what()).find("not-the-password"), std::string::npos);
   }
+}
+
+// The server's TLS files, as tests/support/mariadb-test-server made them.
+std::string server_tls_file(const char* name) {
+  return test::test_db_dir() + "/tls/" + name;
+}
+
+Json account(const char* user, const char* password) {
+  Json db = test::test_db_settings();
+  db["user"] = user;
+  db["password"] = password;
+  return db;
+}
+
+TEST_F(QueryRunner, SignsInToAnEd25519Account) {
+  const FetchResult result =
+      fetch_rows(account("varnock_ed25519", "varnock-ed25519-test"), "SELECT CURRENT_USER() AS u");
+  EXPECT_EQ(std::get<std::string>(result.rows.at(0).at(0).second), "varnock_ed25519@127.0.0.1");
+  EXPECT_EQ(failure_of(account("varnock_ed25519", "wrong"), "SELECT 1").code(), 1045u);
+}
+
+TEST_F(QueryRunner, TlsOnlyWhenAskedAndTheServerCheckedAgainstANamedCa) {
+  const char* cipher_sql = "SHOW SESSION STATUS LIKE 'Ssl_cipher'";
+  // The session's cipher, or the failure's text.
+  const auto cipher = [&](const Json& db) {
+    try {
+      return std::get<std::string>(fetch_rows(db, cipher_sql).rows.at(0).at(1).second);
+    } catch (const DbError& failure) {
+      return std::string("failed: ") + failure.what();
+    }
+  };
+  // Off by default, as before: a plain account talks in the clear, a REQUIRE SSL one is refused.
+  EXPECT_EQ(cipher(test::test_db_settings()), "");
+  Json tls = account("varnock_tls", "varnock-tls-test");
+  EXPECT_EQ(failure_of(tls, "SELECT 1").code(), 1045u);
+  tls["ssl"] = false;
+  EXPECT_EQ(failure_of(tls, "SELECT 1").code(), 1045u);
+
+  tls["ssl"] = true;
+  EXPECT_FALSE(cipher(tls).empty() || cipher(tls).starts_with("failed")) << cipher(tls);
+#ifdef _WIN32
+  if (test::running_under_wine()) {
+    GTEST_SKIP() << "Wine's crypt32 refuses the chain engine that the connector's schannel code "
+                    "builds for a named CA (CertCreateCertificateChainEngine: invalid parameter), "
+                    "so the check against \"ssl_ca\" cannot run under Wine.";
+  }
+#endif
+  tls["ssl_ca"] = server_tls_file("ca.pem");
+  EXPECT_FALSE(cipher(tls).empty() || cipher(tls).starts_with("failed")) << cipher(tls);
+
+  // A CA that did not sign the server's certificate (a server certificate is no CA).
+  tls["ssl_ca"] = server_tls_file("server.pem");
+  const DbError untrusted = failure_of(tls, "SELECT 1");
+  EXPECT_NE(untrusted.code(), 1045u) << untrusted.what();
+  EXPECT_NE(untrusted.code(), 0u) << untrusted.what();
+
+  tls["ssl"] = "yes";
+  const DbError not_a_flag = failure_of(tls, "SELECT 1");
+  EXPECT_EQ(not_a_flag.code(), 0u);
+  EXPECT_STREQ(not_a_flag.what(), "The database setting \"ssl\" must be true or false.");
 }
 
 TEST_F(QueryRunner, NoConnectionIsLeftOpenOnAnyPath) {

@@ -235,9 +235,9 @@ TEST_F(TelegramDelivery, TransportFailuresCarryTheClientsText) {
     std::string expected_start;
   };
   const Case cases[] = {
-      {"nobody listening", Reply::ok(), closed_port_url, "Failed to connect to 127.0.0.1"},
+      {"nobody listening", Reply::ok(), closed_port_url, "Could not connect to 127.0.0.1:"},
       {"connection dropped mid-answer", Reply::drop(), {}, "transfer closed"},
-      {"no answer in time", Reply::slow(seconds(5)), {}, "Operation timed out"},
+      {"no answer in time", Reply::slow(seconds(5)), {}, "Timed out: no answer from 127.0.0.1"},
       {"not the Bot API",
        Reply::raw(502, "<html>Bad Gateway</html>"),
        {},

@@ -105,6 +105,7 @@ TEST(RunSnapshot, CopiesTheRunsKeysAndTheDeliverySettingsOnly) {
          {"extra", 1}}}},
       {"users", Json::array()},
       {"telegram_api_url", "http://127.0.0.1:1"},
+      {"telegram_proxy", "http://proxy:8080"},
   };
   config::Document doc{whole};
   const auto snapshot = take_run_snapshot(doc, doc.jobs()[0], nullptr, {});
@@ -113,6 +114,7 @@ TEST(RunSnapshot, CopiesTheRunsKeysAndTheDeliverySettingsOnly) {
   EXPECT_EQ(snapshot.telegram, whole["telegram"]);
   EXPECT_TRUE(snapshot.telegram_list.is_null());  // absent stays absent
   EXPECT_EQ(snapshot.telegram_api_url, "http://127.0.0.1:1");
+  EXPECT_EQ(snapshot.telegram_proxy, "http://proxy:8080");
 }
 
 TEST(RunTarget, FindUnitCfgTakesTheFirstExactMatch) {

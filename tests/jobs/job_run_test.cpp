@@ -275,6 +275,21 @@ TEST_F(JobRunTest, FailuresEndWithTheFailureLine) {
   EXPECT_EQ(api.request_count(), 0u);
 }
 
+TEST_F(JobRunTest, TheDocumentsProxySettingCarriesTheDelivery) {
+  Json whole = {{"db", test::test_db_settings()},
+                {"telegram", default_target()},
+                {"jobs", {{{"name", "A"}, {"sql", "SELECT 1 AS n"}}}},
+                {"telegram_api_url", "https://api.telegram.test"},
+                {"telegram_proxy", "http://u:Secret-pw@127.0.0.1:1"}};
+  auto host = std::make_shared<TestHost>(config::Document(std::move(whole)));
+  hosts.push_back(host);
+  EXPECT_EQ(run_first(host),
+            std::vector<std::string>{
+                "[A] เกิดข้อผิดพลาด: The proxy http://127.0.0.1:1 (from the setting "
+                "\"telegram_proxy\") is unreachable: nothing accepted the connection there. "
+                "Check the proxy's address and that it is running."});
+}
+
 TEST_F(JobRunTest, ARefusedSendFailsTheRunWithTheBotApisText) {
   api.script({Reply::refuse("Bad Request: chat not found")});
   const auto host = host_with({{{"name", "A"}, {"sql", "SELECT 1 AS n"}}});

@@ -25,5 +25,10 @@ inline constexpr std::string_view UNITS_FRAME_TITLE = "รายการหน�
 inline constexpr std::string_view CONFIRM_UNIT_TITLE = "ยืนยัน";
 inline constexpr std::string_view CONFIRM_DELETE_UNIT_TEXT = "ลบรายการนี้หรือไม่?";
 inline constexpr std::string_view SAVE_WARNING_TITLE = "บันทึก";
+inline constexpr std::string_view PROXY_LABEL = "proxy";
+inline constexpr std::string_view PROXY_PASSWORD_LABEL = "รหัสผ่าน proxy";
+inline constexpr std::string_view BAD_PROXY_TEXT =
+    "proxy ไม่ถูกต้อง: เว้นว่าง (อัตโนมัติ), direct หรือ http://host:port "
+    "(มีรหัสผ่านให้ใส่ชื่อผู้ใช้ไว้หน้า host เป็น http://user@host:port)";
 
 }  // namespace varnock::ui

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "connectors/proxy_setting.h"
 #include "ui/editors/editor_texts.h"
 #include "ui/main_window/record_text.h"
 #include "ui/tk/message_box.h"
@@ -17,7 +18,9 @@ namespace {
 using config::Json;
 
 constexpr int WIDTH = 480;
-constexpr int HEIGHT = 460;
+// 460 for the three target fields, the buttons and six rows of units, and 74 for the two proxy
+// fields, so the list keeps its six rows.
+constexpr int HEIGHT = 534;
 
 // "telegram_list" for changing, made an array when it is absent (or not one).
 Json& entries_for_change(config::Document& cfg) {
@@ -60,6 +63,11 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
   ent_unit_ = _labeled_entry(interp, w, "หน่วยงาน", member_text(target, "unit"));
   ent_bot_ = _labeled_entry(interp, w, "bot_token", member_text(target, "bot_token"), "*");
   ent_chat_ = _labeled_entry(interp, w, "chat_id", member_text(target, "chat_id"));
+  // The password has a masked field of its own, so the address can be read without showing it.
+  const connectors::ProxyFields proxy = connectors::split_proxy_setting(
+      member_text(cfg_.root(), std::string(connectors::PROXY_SETTING_NAME)));
+  ent_proxy_ = _labeled_entry(interp, w, PROXY_LABEL, proxy.address);
+  ent_proxy_password_ = _labeled_entry(interp, w, PROXY_PASSWORD_LABEL, proxy.password, "*");
 
   const std::string buttons = w + ".buttons";
   interp.call("ttk::frame", buttons);
@@ -187,7 +195,21 @@ void TelegramSettingsDialog::_delete_selected() {
   if (exists()) _refresh_list();
 }
 
+bool TelegramSettingsDialog::store_proxy_setting() {
+  const std::optional<std::string> setting = connectors::join_proxy_setting(
+      interp().call(ent_proxy_, "get"), interp().call(ent_proxy_password_, "get"));
+  if (!setting) {
+    tk::show_error(interp(), TELEGRAM_TITLE, BAD_PROXY_TEXT, path());
+    return false;
+  }
+  const std::string name(connectors::PROXY_SETTING_NAME);
+  // Left out of a document that never had it: absent and empty both mean automatic.
+  if (!setting->empty() || cfg_.root().contains(name)) cfg_.root()[name] = *setting;
+  return true;
+}
+
 void TelegramSettingsDialog::_save_all() {
+  if (!store_proxy_setting()) return;
   const FieldTexts typed = field_texts();
   Json target = target_object(typed.unit, typed.bot_token, typed.chat_id);
   cfg_.root()["telegram"] = target;

@@ -31,13 +31,18 @@ class TelegramSettingsDialog : public Toplevel {
   void _add_or_update_unit();
   // "🗑️ ลบหน่วยงาน": removes the selected entry after a question.
   void _delete_selected();
-  // "เลือกทั้งหมด": the three fields become the default delivery target, saved; then on_saved and
-  // the dialog closes.
+  // "เลือกทั้งหมด": the three fields become the default delivery target, and the proxy fields the
+  // setting "telegram_proxy", saved; then on_saved and the dialog closes. A proxy that is not a
+  // valid setting is refused with an error box, and nothing changes.
   void _save_all();
 
   const std::string& ent_unit() const { return ent_unit_; }
   const std::string& ent_bot() const { return ent_bot_; }
   const std::string& ent_chat() const { return ent_chat_; }
+  // The proxy setting: the address ("http://user@host:port", "direct" or empty) and, masked,
+  // its password.
+  const std::string& ent_proxy() const { return ent_proxy_; }
+  const std::string& ent_proxy_password() const { return ent_proxy_password_; }
   const std::string& tv() const { return tv_; }
   const std::string& btn_add() const { return btn_add_; }
   const std::string& btn_delete() const { return btn_delete_; }
@@ -57,7 +62,11 @@ class TelegramSettingsDialog : public Toplevel {
 
   config::Document& cfg_;
   OnSaved on_saved_;
+  // The proxy fields joined into the setting; false (after the error box) when they are not one.
+  bool store_proxy_setting();
+
   std::string ent_unit_, ent_bot_, ent_chat_;
+  std::string ent_proxy_, ent_proxy_password_;
   std::string tv_;
   std::string btn_add_, btn_delete_, btn_save_all_;
 };

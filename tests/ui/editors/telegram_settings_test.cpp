@@ -47,7 +47,7 @@ TEST_F(TelegramSettingsTest, OpensModalOnTheDefaultTargetWithTokensNeverListed) 
   ui::TelegramSettingsDialog& dlg = units();
   const std::string& w = dlg.path();
   EXPECT_EQ(interp().call("wm", "title", w), "ตั้งค่า Telegram");
-  EXPECT_EQ(interp().call("wm", "geometry", w), "480x460+560+270");
+  EXPECT_EQ(interp().call("wm", "geometry", w), "480x534+560+233");
   EXPECT_EQ(interp().call("wm", "resizable", w), "0 0");
   EXPECT_EQ(interp().call("wm", "transient", w), ".");
   EXPECT_EQ(interp().call("grab", "current"), w);
@@ -164,7 +164,8 @@ TEST_F(TelegramSettingsTest, StoreWithEmptyFieldsStoresAnEmptyTargetAndCloses) {
   const Json empty_target = {{"unit", ""}, {"bot_token", ""}, {"chat_id", ""}};
   EXPECT_EQ(app().cfg.root()["telegram"], empty_target);
   EXPECT_EQ(stored()["telegram"], empty_target);
-  EXPECT_EQ(stored()["telegram_list"].size(), 3u);  // the list is not touched
+  EXPECT_EQ(stored()["telegram_list"].size(), 3u);    // the list is not touched
+  EXPECT_FALSE(stored().contains("telegram_proxy"));  // empty proxy fields add nothing
   EXPECT_EQ(log_lines().back(), "บันทึก Telegram settings แล้ว");
   // The table is refilled: the job without a unit shows the new (empty) default unit.
   EXPECT_EQ(job_rows()[0][1], "");
@@ -179,6 +180,54 @@ TEST_F(TelegramSettingsTest, StoreHandsTheTypedTargetToTheMainWindow) {
   const Json target = {{"unit", "🏥 หอผู้ป่วยที่ ๓"}, {"bot_token", "888:t"}, {"chat_id", "-888"}};
   EXPECT_EQ(stored()["telegram"], target);
   EXPECT_EQ(job_rows()[0][1], "🏥 หอผู้ป่วยที่ ๓");
+}
+
+TEST_F(TelegramSettingsTest, TheProxySettingIsEditedWithItsPasswordMaskedAndStoredSealed) {
+  Json doc = units_document();
+  doc["telegram_proxy"] = "http://somchai:old%40pw@proxy.hospital.local:8080";
+  open_window(doc);
+  press(SET_TG);
+  ASSERT_NO_THROW(units());
+  EXPECT_EQ(entry_text(units().ent_proxy()), "http://somchai@proxy.hospital.local:8080");
+  EXPECT_EQ(entry_text(units().ent_proxy_password()), "old@pw");
+  EXPECT_EQ(interp().call(units().ent_proxy_password(), "cget", "-show"), "*");
+
+  type(units().ent_proxy_password(), "New Secret:1");
+  click(units().btn_save_all());
+  EXPECT_FALSE(dialog_open());
+  const std::string setting = "http://somchai:New%20Secret%3A1@proxy.hospital.local:8080";
+  EXPECT_EQ(app().cfg.root()["telegram_proxy"], setting);
+  EXPECT_EQ(stored()["telegram_proxy"], setting);
+  std::ifstream file(config_path());
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_EQ(text.find("Secret"), std::string::npos);
+  EXPECT_EQ(text.find("proxy.hospital"), std::string::npos);
+}
+
+TEST_F(TelegramSettingsTest, AProxyThatIsNoSettingIsRefusedAndNothingIsStored) {
+  open_units();
+  const Json before = stored();
+  for (const auto& [address, password] :
+       std::vector<std::pair<std::string, std::string>>{{"proxy:8080", ""},
+                                                        {"http://proxy:8080", "pw-without-user"},
+                                                        {"socks5://proxy:1080", ""}}) {
+    boxes().clear();
+    type(units().ent_unit(), "changed");
+    type(units().ent_proxy(), address);
+    type(units().ent_proxy_password(), password);
+    click(units().btn_save_all());
+    ASSERT_EQ(boxes().calls().size(), 1u) << address;
+    EXPECT_EQ(boxes().calls()[0].icon, "error");
+    EXPECT_EQ(boxes().calls()[0].title, "ตั้งค่า Telegram");
+    EXPECT_TRUE(boxes().calls()[0].message.starts_with("proxy ไม่ถูกต้อง: ")) << address;
+    EXPECT_TRUE(dialog_open());
+    EXPECT_EQ(stored(), before);
+  }
+  type(units().ent_proxy(), " direct ");
+  type(units().ent_proxy_password(), "");
+  click(units().btn_save_all());
+  EXPECT_FALSE(dialog_open());
+  EXPECT_EQ(stored()["telegram_proxy"], "direct");
 }
 
 TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatUpdateDidButTellsTheWindowNothing) {
