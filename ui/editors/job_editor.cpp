@@ -246,8 +246,9 @@ std::string JobEditor::text_area(const std::string& grid, const std::string& ste
   interp().call("text", stem, "-height", lines, "-wrap", wrap);
   interp().call("grid", stem, "-row", label_row + 1, "-column", 0, "-sticky", "nsew", "-padx", 6,
                 "-pady", tk::make_list(0, 6));
-  // Equal weights: the areas share extra room and a shortage alike, as two packed areas would.
-  interp().call("grid", "rowconfigure", grid, label_row + 1, "-weight", 1);
+  // Weights in proportion to the lines asked for: on a short screen each area gives up room in
+  // step with its size, so the five-line template keeps a few lines beside the eight-line SQL.
+  interp().call("grid", "rowconfigure", grid, label_row + 1, "-weight", lines);
   interp().call(stem, "insert", "end", content);
   return stem;
 }
