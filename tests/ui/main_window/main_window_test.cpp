@@ -309,8 +309,16 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAfterTheirLine) {
   std::filesystem::remove(config_path());
   std::filesystem::create_directories(config_path() / "blocker");
 
+  // The first job runs every minute; a save that waits out the refusal can cross a minute, and
+  // that run's line ("[name] ...") comes from its own thread whenever it ends.
+  const auto window_lines = [this] {
+    std::vector<std::string> lines;
+    for (std::string& line : log_lines())
+      if (!line.starts_with("[")) lines.push_back(std::move(line));
+    return lines;
+  };
   press("\U0001F4BEบันทึก");
-  std::vector<std::string> lines = log_lines();
+  std::vector<std::string> lines = window_lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "บันทึกไฟล์ config แล้ว ");
   EXPECT_TRUE(lines.back().starts_with("คำเตือน: ")) << lines.back();
@@ -319,18 +327,18 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAfterTheirLine) {
   select_row("2");
   boxes().answer("yes");
   press("\U0001F5D1\uFE0Fลบ");
-  lines = log_lines();
+  lines = window_lines();
   EXPECT_EQ(lines[lines.size() - 2], "ลบงาน: ย่อ");
   EXPECT_EQ(lines.back(), warning);
   EXPECT_EQ(app().cfg.jobs().size(), 2u);  // the deletion stays in memory
 
   app()._on_job_added(Json{{"name", "ใหม่"}, {"times", Json::array()}});
-  lines = log_lines();
+  lines = window_lines();
   EXPECT_EQ(lines[lines.size() - 2], "เพิ่มงาน: ใหม่");
   EXPECT_EQ(lines.back(), warning);
 
   app()._on_job_edited(0, Json{{"name", "แก้แล้ว"}, {"times", Json::array()}});
-  lines = log_lines();
+  lines = window_lines();
   EXPECT_EQ(lines[lines.size() - 2], "Edit Job: แก้แล้ว");
   EXPECT_EQ(lines.back(), warning);
 }
