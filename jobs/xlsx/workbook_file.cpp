@@ -22,11 +22,6 @@ bool is_workbook_file_name(const std::string& name) {
 
 }  // namespace
 
-std::string workbook_file_detail::path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 WorkbookFile::WorkbookFile(const std::filesystem::path& folder) {
   for (int attempt = 0; attempt < 16 && !created_; ++attempt) {
     path_ = folder /

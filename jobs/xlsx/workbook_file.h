@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "config/file_io.h"
+
 namespace varnock::jobs {
 
 // "xlsx_<random>.tmp".
@@ -51,7 +53,7 @@ void remove_stale_workbook_files(const std::filesystem::path& folder) noexcept;
 // Platform parts (workbook_file_posix.cpp, workbook_file_win.cpp).
 namespace workbook_file_detail {
 // A path as UTF-8 text, on every platform.
-std::string path_text(const std::filesystem::path& path);
+using config::file_io::path_text;
 // Creates `path` exclusively and gives the handle that holds it (NO_HANDLE where it is not held
 // yet); nothing when the file exists already. Throws std::runtime_error otherwise.
 std::optional<WorkbookFile::NativeHandle> create_exclusive(const std::filesystem::path& path);
