@@ -21,6 +21,7 @@
 #include "shell/autostart.h"
 #include "shell/file_logger.h"
 #include "shell/log_clock.h"
+#include "tests/shell/temp_folder.h"
 #include "tests/support/file_holder_win.h"
 #include "tests/support/test_env.h"
 #include "tests/support/under_wine.h"
@@ -32,10 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The Thai profile folder is fixed before anything reads the configuration path.
+// A fresh folder of its own, removed at exit: Wine hands out the same few process ids run after
+// run and its temporary folder outlives a run, so a folder named after the process could hold an
+// earlier program's config.json.
 const fs::path& thai_appdata() {
+  static const fixtures::TempFolder profile;
   static const fs::path dir = [] {
-    const fs::path root =
-        fs::temp_directory_path() / ("varnock-win-" + std::to_string(GetCurrentProcessId()));
+    const fs::path& root = profile.path();
     const fs::path appdata =
         root / fs::path(u8"Users") / fs::path(u8"สมชาย") / "AppData" / "Roaming";
     fs::create_directories(appdata);
