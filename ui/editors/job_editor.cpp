@@ -19,6 +19,9 @@ using config::Json;
 constexpr int MIN_WIDTH = 640;
 constexpr int MIN_HEIGHT = 560;
 
+// The target fields' keys, in the order of JobEditor::target_fields().
+constexpr std::array<const char*, 2> TARGET_KEYS = {"bot_token", "chat_id"};
+
 bool contains(const std::vector<std::string>& items, std::string_view item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
@@ -131,7 +134,11 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
                                   : contains(choices, default_unit) ? std::string(default_unit)
                                                                     : std::string();
   interp.call(cmb_unit_, "set", preselected);
-  bind(cmb_unit_, "<<ComboboxSelected>>", [this] { _on_unit_selected(); });
+  bind(cmb_unit_, "<<ComboboxSelected>>", [this] {
+    // A unit the operator chose gives the fields values of their own to save.
+    inherited_ = {};
+    _on_unit_selected();
+  });
 
   bot_token_ = _labeled_entry(interp, w, "bot_token", member_text(record, "bot_token"), "*");
   chat_id_ = _labeled_entry(interp, w, "chat_id", member_text(record, "chat_id"));
@@ -187,9 +194,15 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   // they show the chosen unit's (or the default target's). Showing the unit's over the record's own
   // would send the job's next report to another chat after a save that changed nothing.
   _on_unit_selected();
-  for (const auto& [field, key] : {std::pair{&bot_token_, "bot_token"}, {&chat_id_, "chat_id"}}) {
-    const std::string own = member_text(record, key);
-    if (!own.empty()) set_entry(*field, own);
+  for (std::size_t i = 0; i < TARGET_KEYS.size(); ++i) {
+    const std::string own = member_text(record, TARGET_KEYS[i]);
+    if (!own.empty()) {
+      set_entry(*target_fields()[i], own);
+    } else if (editing) {
+      // Shown only because the record has none: unless the operator changes it, the record keeps
+      // having none, so a later change of the unit or the default still reaches the job.
+      inherited_[i] = interp.call(*target_fields()[i], "get");
+    }
   }
 }
 
@@ -278,10 +291,10 @@ void JobEditor::_on_unit_selected() {
   const Json& target = telegram != cfg_.root().end() ? *telegram : no_entry;
   // Each field falls back on its own: a unit may give the token while the chat id comes from
   // the default target.
-  for (const auto& [field, key] : {std::pair{&bot_token_, "bot_token"}, {&chat_id_, "chat_id"}}) {
-    std::string value = member_text(entry, key);
-    if (value.empty()) value = member_text(target, key);
-    set_entry(*field, value);
+  for (std::size_t i = 0; i < TARGET_KEYS.size(); ++i) {
+    std::string value = member_text(entry, TARGET_KEYS[i]);
+    if (value.empty()) value = member_text(target, TARGET_KEYS[i]);
+    set_entry(*target_fields()[i], value);
   }
 }
 
@@ -307,6 +320,12 @@ jobs::JobEditorFields JobEditor::read_fields() {
 
 void JobEditor::_save() {
   Json record = jobs::build_job_record(read_fields());
+  for (std::size_t i = 0; i < TARGET_KEYS.size(); ++i) {
+    const char* key = TARGET_KEYS[i];
+    if (inherited_[i] && util::trim(*inherited_[i]) == record[key].get_ref<const std::string&>()) {
+      record[key] = member_text(shown_, key);
+    }
+  }
   // Keys the editor does not show ("skip_when_empty", or what a newer version or a person wrote)
   // stay, after the fields it builds. "attach_xlsx" is the editor's own: an unticked box leaves it
   // out, and the stored value must not bring it back.

@@ -78,7 +78,13 @@ class JobEditor : public Toplevel {
   void set_entry(const std::string& entry, std::string_view text);
   jobs::JobEditorFields read_fields();
 
+  // The target fields' entries, in the order of TARGET_KEYS and inherited_.
+  std::array<const std::string*, 2> target_fields() const { return {&bot_token_, &chat_id_}; }
+
   OnSave on_save_;
+  // What each target field showed at opening where the record had no value of its own (the unit's
+  // or the default's); cleared when the operator chooses a unit.
+  std::array<std::optional<std::string>, 2> inherited_;
   config::Json shown_;  // the editor's own copy of the record it was opened with
   const config::Document empty_cfg_;
   const config::Document& cfg_;

@@ -330,6 +330,42 @@ TEST_F(JobEditorTest, EditingKeepsTheRecordsOwnTargetAndTheKeysTheEditorDoesNotS
   EXPECT_EQ(schedule_keys(), expected);
 }
 
+TEST_F(JobEditorTest, AFieldShownFromTheUnitOrDefaultIsSavedAsTheRecordHadIt) {
+  // Each row: the record's own token and chat id, what is typed into the fields (empty = left
+  // as shown), and what the file holds after "บันทึก". "OPD" gives a chat id only, so the
+  // token field shows the default target's.
+  struct Case {
+    const char* own_token;
+    const char* own_chat;
+    const char* typed_token;
+    const char* typed_chat;
+    const char* saved_token;
+    const char* saved_chat;
+  };
+  constexpr Case CASES[] = {
+      {"", "-999", "", "", "", "-999"},                    // own chat id, no token
+      {"", "", "", "", "", ""},                            // neither: both stay the unit's
+      {"", "-999", "777:typed", "", "777:typed", "-999"},  // a token typed in is the record's
+      {"999:own", "", "", "-55", "999:own", "-55"},
+  };
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(std::string(c.own_token) + " " + c.own_chat);
+    open_window(document(Json::array(
+        {job({{"unit", "OPD"}, {"bot_token", c.own_token}, {"chat_id", c.own_chat}})})));
+    edit_row("0");
+    EXPECT_EQ(entry_text(editor().bot_token()), *c.own_token ? c.own_token : "111:default");
+    EXPECT_EQ(entry_text(editor().chat_id()), *c.own_chat ? c.own_chat : "-200");
+    if (*c.typed_token) type(editor().bot_token(), c.typed_token);
+    if (*c.typed_chat) type(editor().chat_id(), c.typed_chat);
+    save();
+    ASSERT_FALSE(dialog_open());
+    const Json stored = *loaded_file().jobs()[0];
+    EXPECT_EQ(stored["bot_token"], c.saved_token);
+    EXPECT_EQ(stored["chat_id"], c.saved_chat);
+    close_window();
+  }
+}
+
 TEST_F(JobEditorTest, TheExcelBoxIsSavedAfterTheNineFieldsAndShownAgain) {
   open_window(document(Json::array({job({{"name", "รายชื่อผู้ป่วย"}})})));
   edit_row("0");
@@ -451,7 +487,8 @@ TEST_F(JobEditorTest, ThaiAndEmojiRoundTripUnchanged) {
   for (const char* key : {"name", "days", "times", "unit", "message", "sql"}) {
     EXPECT_EQ(stored[key], original[key]) << key;
   }
-  EXPECT_EQ((*loaded_file().jobs()[0])["bot_token"], "555:ward");
+  // Shown from the unit, left as shown: the job still has none of its own.
+  EXPECT_EQ((*loaded_file().jobs()[0])["bot_token"], "");
   EXPECT_EQ(log_lines().back(), "Edit Job: 📊 ยอดผู้ป่วยที่ค้าง 🏥");
   EXPECT_EQ(schedule_keys(), keys_for(app().cfg.jobs()[0], {"16:00", "๐๗:๐๕"}));
 }
