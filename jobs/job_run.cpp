@@ -155,17 +155,27 @@ void run_job_steps(RunHost& host, const config::JobRecord& job) {
 
 void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job) {
   if (!host) return;
+  // Counted from now, while it waits for a worker too, until its line is written.
+  auto mark = std::make_shared<RunningJobs::Mark>(host->running_jobs().enter(job));
   try {
-    host->run_queue().submit([host, job = std::move(job)] { run_job_steps(*host, job); });
+    host->run_queue().submit([host, job = std::move(job), mark]() mutable {
+      run_job_steps(*host, job);
+      mark.reset();
+    });
   } catch (const std::exception& e) {
     // The record's name cannot be read off the UI thread, so this rare line goes without it.
     host->logmsg(failure_line("", std::string(NO_THREAD_TEXT) + e.what()));
   }
 }
 
-bool run_selected_job_now(const config::JobRecord& selected,
-                          const std::function<void(const config::JobRecord&)>& run_job) {
+bool run_selected_job_now(const config::JobRecord& selected, const RunningJobs& running,
+                          const std::function<void(const config::JobRecord&)>& run_job,
+                          const std::function<void(std::string)>& logmsg) {
   if (!selected || !selected->is_object() || selected->empty()) return false;
+  if (running.contains(selected)) {
+    logmsg(job_line(member_text(*selected, "name"), ALREADY_RUNNING_TEXT));
+    return false;
+  }
   run_job(selected);
   return true;
 }

@@ -30,10 +30,17 @@ void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job);
 // The worker's body, on the calling thread: snapshot, query, preview, render, send, one line.
 void run_job_steps(RunHost& host, const config::JobRecord& job);
 
+// Said in the log when "▶️TG" is pressed for a job whose run has not ended: a second run would
+// send the report twice.
+inline constexpr std::string_view ALREADY_RUNNING_TEXT = "กำลังทำงานอยู่ ไม่เริ่มซ้ำจนกว่ารอบนี้จะจบ";
+
 // The "▶️TG" action: runs the selected record when it has at least one key, whether enabled or
-// not; with no selection (or an empty record) it does nothing. Returns whether it ran one.
-bool run_selected_job_now(const config::JobRecord& selected,
-                          const std::function<void(const config::JobRecord&)>& run_job);
+// not; with no selection (or an empty record) it does nothing. A record with a run under way or
+// waiting is not started again: `logmsg` gets "[{name}] " + ALREADY_RUNNING_TEXT. Returns whether
+// it ran one.
+bool run_selected_job_now(const config::JobRecord& selected, const RunningJobs& running,
+                          const std::function<void(const config::JobRecord&)>& run_job,
+                          const std::function<void(std::string)>& logmsg);
 
 // Every backslash followed by "n", found from the left without overlap, becomes one LF.
 std::string replace_escaped_newlines(std::string_view text);

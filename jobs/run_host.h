@@ -19,6 +19,7 @@
 #include "config/document.h"
 #include "connectors/value.h"
 #include "jobs/run_queue.h"
+#include "jobs/running_jobs.h"
 
 namespace varnock::jobs {
 
@@ -67,8 +68,11 @@ class RunHost {
 
   // Where this host's runs wait for a worker thread: at most MAX_CONCURRENT_RUNS at once.
   RunQueue& run_queue() { return run_queue_; }
+  // The records with a run of this host under way or waiting.
+  RunningJobs& running_jobs() { return running_jobs_; }
 
  private:
+  RunningJobs running_jobs_;  // outlives the runs: each holds the host
   RunQueue run_queue_;
 };
 

@@ -182,15 +182,30 @@ TEST(RunText, BackslashNBecomesALineBreakFromTheLeft) {
   for (const auto& [in, out] : cases) EXPECT_EQ(replace_escaped_newlines(in), out) << in;
 }
 
-TEST(RunSelectedJobNow, RunsASelectedRecordWithAtLeastOneKey) {
+TEST(RunSelectedJobNow, RunsASelectedRecordWithAtLeastOneKeyUnlessItsRunHasNotEnded) {
   std::vector<config::JobRecord> ran;
+  std::vector<std::string> lines;
+  RunningJobs running;
   const auto run = [&](const config::JobRecord& job) { ran.push_back(job); };
-  EXPECT_FALSE(run_selected_job_now(nullptr, run));
-  EXPECT_FALSE(run_selected_job_now(config::make_record(Json::object()), run));
+  const auto log = [&](std::string line) { lines.push_back(std::move(line)); };
+  EXPECT_FALSE(run_selected_job_now(nullptr, running, run, log));
+  EXPECT_FALSE(run_selected_job_now(config::make_record(Json::object()), running, run, log));
   EXPECT_TRUE(ran.empty());
   const auto disabled = config::make_record({{"name", "A"}, {"enabled", false}});
-  EXPECT_TRUE(run_selected_job_now(disabled, run));
+  EXPECT_TRUE(run_selected_job_now(disabled, running, run, log));
   EXPECT_EQ(ran, std::vector{disabled});
+  EXPECT_TRUE(lines.empty());
+
+  // A run under way (or waiting) of the same record refuses a second; an equal copy is another job.
+  const auto copy = config::make_record(*disabled);
+  {
+    const RunningJobs::Mark mark = running.enter(disabled);
+    EXPECT_FALSE(run_selected_job_now(disabled, running, run, log));
+    EXPECT_EQ(lines, std::vector<std::string>{"[A] กำลังทำงานอยู่ ไม่เริ่มซ้ำจนกว่ารอบนี้จะจบ"});
+    EXPECT_TRUE(run_selected_job_now(copy, running, run, log));
+  }
+  EXPECT_TRUE(run_selected_job_now(disabled, running, run, log));
+  EXPECT_EQ(ran, (std::vector{disabled, copy, disabled}));
 }
 
 TEST(RunQueue, AtMostTheLimitRunAtOnceAndNoRunIsDropped) {

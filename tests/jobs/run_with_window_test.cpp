@@ -81,5 +81,30 @@ TEST_F(MainWindowTest, ARunWhoseSnapshotTimesOutEndsWithOneFailureLine) {
   EXPECT_EQ(std::count(pane.begin(), pane.end(), expected), 1);
 }
 
+TEST_F(MainWindowTest, ADoubleClickOnRunNowStartsOneRun) {
+  // Nothing listens on the database port: the one run ends with its failure line.
+  Json doc = document_with_jobs({{{"name", "คู่"}, {"sql", "SELECT 1"}}});
+  doc["db"] = {{"host", "127.0.0.1"}, {"port", 9}, {"user", "u"}, {"database", "d"}};
+  open_window(doc);
+  select_row("0");
+  // Two clicks before the UI thread serves events: the first run waits for its snapshot from this
+  // thread while the second click comes.
+  const std::string run_now = bar_button("\u25B6\uFE0FTG");
+  interp().call(run_now, "invoke");
+  interp().call(run_now, "invoke");
+  const auto failures = [&] {
+    const std::vector<std::string> pane = log_lines();
+    return std::count_if(pane.begin(), pane.end(), [](const std::string& line) {
+      return line.starts_with("[คู่] เกิดข้อผิดพลาด");
+    });
+  };
+  ASSERT_TRUE(run_until([&] { return failures() == 1; }));
+  EXPECT_TRUE(log_has("[คู่] กำลังทำงานอยู่ ไม่เริ่มซ้ำจนกว่ารอบนี้จะจบ"));
+
+  // Once it has ended, the button runs the job again.
+  press("\u25B6\uFE0FTG");
+  EXPECT_TRUE(run_until([&] { return failures() == 2; }));
+}
+
 }  // namespace
 }  // namespace varnock::test

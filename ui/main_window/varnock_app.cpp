@@ -240,8 +240,10 @@ jobs::RunSnapshot VarnockApp::_take_run_snapshot(const config::JobRecord& job) {
 }
 
 void VarnockApp::run_selected_job_now() {
-  jobs::run_selected_job_now(_get_selected_job_obj(),
-                             [this](const config::JobRecord& job) { _run_job(job); });
+  jobs::run_selected_job_now(
+      _get_selected_job_obj(), run_host_->running_jobs(),
+      [this](const config::JobRecord& job) { _run_job(job); },
+      [this](const std::string& line) { logmsg(line); });
 }
 
 std::string VarnockApp::_command(std::function<void()> action) {

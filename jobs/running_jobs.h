@@ -1,0 +1,51 @@
+// Which job records have a run under way or waiting for a worker, counted by record identity. A
+// double click on "▶️TG" must not send a report twice, and closing the window needs to know
+// whether anything is still sending.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "config/document.h"
+
+namespace varnock::jobs {
+
+class RunningJobs {
+ public:
+  // Counts one run of `job` for as long as the returned mark lives.
+  class Mark {
+   public:
+    Mark(Mark&& other) noexcept;
+    Mark& operator=(Mark&&) = delete;
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+    ~Mark();
+
+   private:
+    friend class RunningJobs;
+    Mark(RunningJobs* owner, const config::Json* key) : owner_(owner), key_(key) {}
+    RunningJobs* owner_;
+    const config::Json* key_;
+  };
+
+  RunningJobs() = default;
+  RunningJobs(const RunningJobs&) = delete;
+  RunningJobs& operator=(const RunningJobs&) = delete;
+
+  // The record stays alive while it is counted (the run holds it), so its address names it.
+  Mark enter(const config::JobRecord& job);
+  bool contains(const config::JobRecord& job) const;
+  // Runs under way or waiting, all records together.
+  std::size_t size() const;
+
+ private:
+  void leave(const config::Json* key) noexcept;
+
+  mutable std::mutex mutex_;
+  std::map<const config::Json*, std::size_t> runs_;
+  std::size_t total_ = 0;
+};
+
+}  // namespace varnock::jobs
