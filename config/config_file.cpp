@@ -58,7 +58,7 @@ SaveResult write_fallback(const fs::path& main_path, std::string_view text) {
 }
 
 bool refused_for_now(const std::optional<file_io::IoError>& error) {
-  return error && file_io::is_access_refused(error->code);
+  return error && file_io::is_busy(error->code);
 }
 
 // Writes `bytes` to `target` through a temporary file in its folder and an atomic rename. A

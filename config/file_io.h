@@ -20,6 +20,11 @@ struct IoError {
 // Permission denied, or (Windows) the file is in use by another program.
 bool is_access_refused(const std::error_code& code);
 
+// A refusal that may clear by waiting a moment: on Windows a file that another program holds
+// (sharing or lock violation, and access denied, which is how Windows reports a file being
+// replaced or deleted); never on POSIX systems, whose refusals come from permissions.
+bool is_busy(const std::error_code& code);
+
 // The path as the platform writes it, in UTF-8.
 std::string path_text(const std::filesystem::path& path);
 

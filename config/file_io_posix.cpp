@@ -66,6 +66,13 @@ bool is_access_refused(const std::error_code& code) {
   return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
 }
 
+// EACCES and EPERM come from permissions, ACLs or an immutable file and EROFS from a read-only
+// mount: none clears by waiting, and POSIX systems do not refuse a file because another program
+// has it open. Waiting would only delay the caller's fallback.
+bool is_busy(const std::error_code& /*code*/) {
+  return false;
+}
+
 std::optional<IoError> read_regular_file(const fs::path& path, std::uintmax_t max_bytes,
                                          std::string& out) {
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever. It changes nothing

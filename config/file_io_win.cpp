@@ -63,6 +63,18 @@ bool is_access_refused(const std::error_code& code) {
   return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
 }
 
+// A program that has the file open without sharing makes Windows refuse with a sharing or lock
+// violation, and a file it is deleting or replacing with access denied; the C runtime reports all
+// three as EACCES. They clear when that program lets go. A read-only attribute or an ACL also
+// gives access denied and does not clear: the caller then waits the pauses out once.
+bool is_busy(const std::error_code& code) {
+  if (code.category() == std::system_category()) {
+    const int v = code.value();
+    return v == ERROR_ACCESS_DENIED || v == ERROR_SHARING_VIOLATION || v == ERROR_LOCK_VIOLATION;
+  }
+  return code == std::errc::permission_denied;
+}
+
 std::optional<IoError> read_regular_file(const fs::path& path, std::uintmax_t max_bytes,
                                          std::string& out) {
   Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -46,4 +46,10 @@ FileLogger& init_file_logger() {
   return *process.logger;
 }
 
+bool flush_file_logger(std::chrono::milliseconds limit) {
+  ProcessLogger& process = process_logger();
+  std::lock_guard lock(process.mutex);
+  return !process.logger || process.logger->flush(limit);
+}
+
 }  // namespace varnock::shell

@@ -2,6 +2,7 @@
 // of the application folder.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 #include "shell/file_logger.h"
@@ -18,5 +19,9 @@ std::filesystem::path _get_logs_dir();
 // same logger untouched. Throws LogFileError when the file cannot be opened; the logger stays
 // without output and a later call tries again. Safe to call from any thread.
 FileLogger& init_file_logger();
+
+// Writes what the process-wide logger still has queued, waiting at most `limit`: the process
+// ends without destroying it. True when everything is in the file (or there is no logger).
+bool flush_file_logger(std::chrono::milliseconds limit);
 
 }  // namespace varnock::shell

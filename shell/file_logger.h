@@ -1,17 +1,23 @@
-// The log file writer: one record per call, written whole under one lock and flushed at once,
-// rotated at local midnight into dated backups of which the newest seven are kept.
+// The log file writer. A call only queues its record; a thread of the logger's own writes the
+// records in order, each flushed at once, and rotates the file at local midnight into dated
+// backups of which the newest seven are kept. A file that takes no writes costs the caller
+// nothing: its records wait in memory (a bounded number) until it takes writes again.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
-#include <ctime>
 #include <filesystem>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "shell/log_clock.h"
 #include "shell/log_file_io.h"
+#include "util/busy_retry.h"
 
 namespace varnock::shell {
 
@@ -23,15 +29,35 @@ class LogFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct FileLoggerOptions {
+  // Records kept while the file takes no writes; past it the oldest are dropped and counted.
+  std::size_t max_waiting = 10000;
+  // While records wait for a file that failed, how often it is tried again.
+  std::chrono::milliseconds retry_interval{2000};
+  // How long the destructor gives the writer to write what is still queued.
+  std::chrono::milliseconds drain_limit{3000};
+  // The pauses of the retries of a file that another program holds (Windows only, see
+  // config::file_io::is_busy); on the writer thread, never the caller's.
+  std::vector<std::chrono::milliseconds> busy_pauses{util::BUSY_RETRY_PAUSES.begin(),
+                                                     util::BUSY_RETRY_PAUSES.end()};
+  LogFileOps ops = system_log_file_ops();
+};
+
 class FileLogger {
  public:
   static constexpr std::string_view FILE_NAME = "app.log";
   static constexpr std::size_t MAX_BACKUPS = 7;
 
+  // Said to the operator when the file fails and once more when it takes writes again; called on
+  // the writer thread.
+  using Notice = std::function<void(const std::string&)>;
+
   // A logger without output; open() gives it the file "app.log" in `folder`.
-  explicit FileLogger(std::filesystem::path folder, LogClock clock = system_log_clock());
+  explicit FileLogger(std::filesystem::path folder, LogClock clock = system_log_clock(),
+                      FileLoggerOptions options = {});
   FileLogger(const FileLogger&) = delete;
   FileLogger& operator=(const FileLogger&) = delete;
+  // Gives the writer up to the drain limit to write what is queued, then ends it.
   ~FileLogger();
 
   // Opens the log file for appending (earlier content stays) and fixes the first rotation point
@@ -41,15 +67,21 @@ class FileLogger {
   void open();
   bool has_output() const;
 
-  // Writes one record "{time} [{level}] {message}", followed by the description's lines when it
-  // is not empty. Never throws: a record that cannot be written gives false, and last_error()
-  // says why. After a failed write the file is reopened at the next record, so logging resumes
-  // by itself once the disk has room again.
+  // Queues one record "{time} [{level}] {message}", followed by the description's lines when it
+  // is not empty, stamped with the time of the call. Never throws and never waits on the disk:
+  // false only when the logger has no output. A record that cannot be written waits until the
+  // file takes writes again; last_error() says why it waits.
   bool log(LogLevel level, std::string_view message, std::string_view description = {}) noexcept;
   bool info(std::string_view message) noexcept { return log(LogLevel::info, message); }
   bool error(std::string_view message, std::string_view description) noexcept {
     return log(LogLevel::error, message, description);
   }
+
+  // Has the writer try everything queued before the call now, and waits for that attempt, at
+  // most `limit`. True when all of it is in the file.
+  bool flush(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+  void set_notice(Notice notice);
 
   // The description of the latest failure of this logger, empty when there was none.
   std::string last_error() const;
@@ -58,23 +90,13 @@ class FileLogger {
   std::filesystem::path file_path() const { return folder_ / FILE_NAME; }
 
  private:
-  void open_log();  // throws LogFileError
-  void start_day(LogClock::time_point moment);
-  void rotate(LogClock::time_point now);
-  bool move_to_backup(const std::filesystem::path& backup);
-  bool append_to_backup(const std::filesystem::path& backup);
-  void prune_backups();
-  void report(std::string problem);
+  class Writer;
 
   std::filesystem::path folder_;
-  LogClock clock_;
-  mutable std::mutex mutex_;
-  FilePtr file_;
-  bool has_output_ = false;
-  // The current file holds the records of the local day `day_`, which ends at `rotate_at_`.
-  std::tm day_{};
-  LogClock::time_point rotate_at_{};
-  std::string last_error_;
+  std::chrono::milliseconds drain_limit_;
+  // Shared with the writer thread, which outlives the logger only when the drain limit passed.
+  std::shared_ptr<Writer> writer_;
+  std::thread thread_;
 };
 
 }  // namespace varnock::shell

@@ -2,31 +2,37 @@
 
 #include <cerrno>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace varnock::shell {
 
-FilePtr open_log_file(const std::filesystem::path& path, LogFileMode mode) {
-#ifdef _WIN32
-  return FilePtr(_wfopen(path.c_str(), mode == LogFileMode::append ? L"ab" : L"rb"));
-#else
-  if (mode == LogFileMode::read) return FilePtr(std::fopen(path.c_str(), "rb"));
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return {};
-  std::FILE* file = ::fdopen(fd, "ab");
-  if (file == nullptr) {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-  }
-  return FilePtr(file);
-#endif
+namespace {
+
+std::error_code errno_or(std::errc fallback) {
+  return errno != 0 ? std::error_code(errno, std::generic_category())
+                    : std::make_error_code(fallback);
+}
+
+}  // namespace
+
+LogFileOps system_log_file_ops() {
+  LogFileOps ops;
+  ops.open = [](const std::filesystem::path& path, LogFileMode mode, std::error_code& error) {
+    errno = 0;
+    FilePtr file = open_log_file(path, mode);
+    error = file ? std::error_code() : errno_or(std::errc::io_error);
+    return file;
+  };
+  ops.write = [](std::FILE* file, std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0)
+      return std::error_code();
+    return errno_or(std::errc::io_error);
+  };
+  ops.rename = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return error;
+  };
+  return ops;
 }
 
 }  // namespace varnock::shell

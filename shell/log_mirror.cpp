@@ -31,4 +31,19 @@ LogMessageFn _wrapped(FileLogger& logger, LogMessageFn original) {
   };
 }
 
+LogMessageFn _mirrored(FileLogger& logger, LogMessageFn original) {
+  LogMessageFn mirrored = _wrapped(logger, std::move(original));
+  logger.set_notice(mirrored);
+  return mirrored;
+}
+
+LogMessageFn mirror_into_file_log(LogMessageFn original) {
+  if (!original) return original;
+  try {
+    return _mirrored(init_file_logger(), original);
+  } catch (const std::exception&) {
+    return original;
+  }
+}
+
 }  // namespace varnock::shell

@@ -33,12 +33,21 @@ std::string _flatten_log_line(const std::string& line);
 // `logger` must outlive the returned operation.
 LogMessageFn _wrapped(FileLogger& logger, LogMessageFn original);
 
+// _wrapped, and the logger's own notices (the file failed, the file takes writes again) go the
+// same way: onto the pane and into the file, where they wait with the other records.
+LogMessageFn _mirrored(FileLogger& logger, LogMessageFn original);
+
+// The window's log operation `original` mirrored into the process-wide file logger; `original`
+// itself when the log file cannot be opened (the window then runs with its pane alone). For a
+// window that logs while it is being built, before patch_logging could reach it.
+LogMessageFn mirror_into_file_log(LogMessageFn original);
+
 // Starts mirroring `app`'s log into `logger`. A window without a log operation is left as it is.
 template <LogHookHost App>
 void patch_logging(App& app, FileLogger& logger) {
   LogMessageFn original = app.logmsg_hook();
   if (!original) return;
-  app.set_logmsg_hook(_wrapped(logger, std::move(original)));
+  app.set_logmsg_hook(_mirrored(logger, std::move(original)));
 }
 
 // Starts mirroring `app`'s log into the process-wide file logger. Throws LogFileError when the

@@ -61,6 +61,7 @@ void apply_startup_fonts(ui::tk::Interp& interp) {
 [[noreturn]] void end_process(int code) {
   // Job runs may still be under way on their own threads: the process ends here without running
   // static destructors that such a thread could still reach.
+  flush_file_logger(std::chrono::seconds(3));
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -134,7 +135,8 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
   if (behind && config::_safe_write_json(*behind, session.cfg).ok) behind.reset();
   try {
     interp.call("wm", "deiconify", ".");
-    session.app = std::make_unique<ui::VarnockApp>(interp);
+    // Mirrored from the first line on: the schedule lines of the build reach the file too.
+    session.app = std::make_unique<ui::VarnockApp>(interp, mirror_into_file_log);
     if (behind) {
       session.app->logmsg("คำเตือน: การตั้งค่าที่บันทึกก่อนเข้าสู่ระบบยังเขียนลง " +
                           config::file_io::path_text(*behind) + " ไม่ได้ และอยู่ในไฟล์สำรอง " +
@@ -149,10 +151,6 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
     } catch (const std::exception&) {
     }
     return;
-  }
-  try {
-    patch_logging(*session.app);
-  } catch (const std::exception&) {  // the main window runs with its log pane alone
   }
 }
 

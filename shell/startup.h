@@ -32,8 +32,8 @@ void prepare_root(ui::tk::Interp& interp);
 // runs launch_main.
 void open_login(ui::tk::Interp& interp, Session& session);
 
-// After a successful login: shows the root window, builds the main window into it and mirrors
-// its log into the file log (a file log that cannot start is ignored).
+// After a successful login: shows the root window and builds the main window into it, its log
+// mirrored into the file log from its first line (a file log that cannot start is ignored).
 void launch_main(ui::tk::Interp& interp, Session& session);
 
 // What the login window uses of the shell: icons, the logo's places, autostart.

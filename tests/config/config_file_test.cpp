@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "config/defaults.h"
@@ -493,6 +494,32 @@ TEST(ConfigPaths, AppDataOrTheHomeFolder) {
     testing::write_bytes(scratch.path() / "file", "x");
     EXPECT_EQ(get_config_dir(), scratch.path() / "file" / "Varnock");
   }
+}
+
+// Which refusals a save waits out: on Windows those of a file another program holds, which clear
+// when it lets go; on POSIX systems none, since they come from permissions, a read-only mount or
+// an immutable file.
+TEST(BusyFile, OnlyAHeldFileOnWindowsIsWorthWaitingFor) {
+#ifdef _WIN32
+  constexpr bool on_windows = true;
+#else
+  constexpr bool on_windows = false;
+#endif
+  struct Case {
+    std::error_code code;
+    bool busy_on_windows;
+  };
+  const Case cases[] = {
+      {std::make_error_code(std::errc::permission_denied), true},  // the C runtime's EACCES
+      {std::make_error_code(std::errc::operation_not_permitted), false},
+      {std::make_error_code(std::errc::read_only_file_system), false},
+      {std::make_error_code(std::errc::no_space_on_device), false},
+      {std::error_code(5, std::system_category()), true},   // ERROR_ACCESS_DENIED
+      {std::error_code(32, std::system_category()), true},  // ERROR_SHARING_VIOLATION
+      {std::error_code(33, std::system_category()), true},  // ERROR_LOCK_VIOLATION
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(file_io::is_busy(c.code), on_windows && c.busy_on_windows) << c.code.message();
 }
 
 }  // namespace

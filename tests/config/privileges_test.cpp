@@ -109,21 +109,21 @@ TEST_F(RefusedAccess, AFallbackThatIsRefusedTooIsReported) {
   EXPECT_FALSE(fs::exists(alt_.parent_path()));
 }
 
-TEST_F(RefusedAccess, ARefusalThatEndsWithinAMomentIsWaitedOut) {
-  // As an antivirus or backup tool holding config.json for 300 ms: the save tries again.
+TEST_F(RefusedAccess, ARefusalIsNotWaitedForSinceOnPosixItComesFromPermissions) {
+  // Permissions that are mended a little later: waiting would have written config.json, but no
+  // POSIX refusal clears by itself, so the save falls back at once.
+  fs::create_directories(alt_.parent_path());
+  chown_to_unprivileged(alt_.parent_path());
   fs::permissions(dir_, fs::perms(0555));
   std::thread release([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     fs::permissions(dir_, fs::perms(0777));
   });
-  Document doc = testing::sample_document(1, 1);
-  const SaveResult result = save_unprivileged(doc);
+  const SaveResult result = save_unprivileged(testing::sample_document(1, 1));
   release.join();
-  EXPECT_TRUE(result.ok) << result.message;
-  _ensure_cfg_shape(doc);
-  EXPECT_EQ(read_bytes(path_), dump_config_text(_encrypt_cfg_for_disk(doc.to_json())));
-  EXPECT_FALSE(fs::exists(alt_.parent_path()));
-  EXPECT_TRUE(temp_files_in(dir_).empty());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, expected_fallback_message());
+  EXPECT_EQ(read_bytes(path_), old_text_);
 }
 
 TEST_F(RefusedAccess, AfterAFallbackTheDocumentIsMarkedBehindUntilASaveReachesTheFile) {

@@ -65,6 +65,7 @@ TEST_F(MainWindowTest, ARunWhoseSnapshotTimesOutEndsWithOneFailureLine) {
   // This thread is the UI thread, and it is busy (joining) while the worker waits.
   std::thread worker([&] { jobs::run_job_steps(*host, job); });
   worker.join();
+  file_log.flush();
 
   const std::string expected =
       "[] เกิดข้อผิดพลาด: the user interface did not take up the request within 200 ms; it was "

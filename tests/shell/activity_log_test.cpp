@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shell/log_mirror.h"
-#include "tests/support/test_env.h"
 #include "tests/shell/temp_folder.h"
+#include "tests/support/test_env.h"
 
 namespace varnock::shell {
 namespace {
@@ -46,6 +46,7 @@ TEST(ProcessLogger, RetriesAfterAFailedOpenAndStartsOnce) {
   EXPECT_EQ(&first, &second);
   patch_logging(window);
   window.hook("mirrored");
+  EXPECT_TRUE(flush_file_logger(std::chrono::seconds(5)));
 
   // After each 19-character time stamp: the start line once, then the mirrored line.
   std::istringstream lines(read_file(logs / "app.log"));

@@ -1,11 +1,17 @@
 #include "shell/log_mirror.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tests/shell/faulty_log_ops.h"
 #include "tests/shell/temp_folder.h"
 #include "tests/shell/test_clock.h"
 
@@ -44,7 +50,10 @@ class LogMirrorTest : public ::testing::Test {
     clock.set(local(2025y / January / 31, 8, 30, 5));
     logger.open();
   }
-  std::string log_text() const { return read_file(folder.path() / "app.log"); }
+  std::string log_text() {
+    logger.flush();
+    return read_file(folder.path() / "app.log");
+  }
 
   TempFolder folder;
   ManualClock clock;
@@ -95,6 +104,53 @@ TEST_F(LogMirrorTest, AFailingFileStillLetsTheLineReachThePane) {
   patch_logging(window, without_output);
   window.logmsg("still shown");
   EXPECT_EQ(window.pane, std::vector<std::string>{"still shown"});
+}
+
+// The pane is where the operator learns that the file failed: once, not once per line, and once
+// more when it takes writes again. Those two lines reach the file as well, in their place.
+TEST_F(LogMirrorTest, AFileThatFailsIsReportedInThePaneOnceAndEveryPaneLineReachesTheFile) {
+  FaultyLogOps ops;
+  FileLogger failing{folder.path() / "other", clock.log_clock(), ops.options()};
+  std::filesystem::create_directory(folder.path() / "other");
+  failing.open();
+  patch_logging(window, failing);
+
+  ops.fail(LogOp::write, std::make_error_code(std::errc::no_space_on_device));
+  window.logmsg("first");
+  failing.flush();
+  window.logmsg("second");
+  failing.flush();
+  ops.heal();
+  window.logmsg("third");
+  ASSERT_TRUE(failing.flush());
+  // The recovery notice comes after the round that wrote: it waits for the next.
+  ASSERT_TRUE(failing.flush());
+
+  // The notice and the line that met the failure go on different threads: either may reach the
+  // pane first.
+  std::vector<std::string> pane = window.pane;
+  const auto count = [&](const char* part) {
+    return std::count_if(pane.begin(), pane.end(),
+                         [&](const std::string& line) { return line.find(part) != line.npos; });
+  };
+  EXPECT_EQ(count("No space left on device"), 1);
+  EXPECT_EQ(count("เขียนได้อีกครั้ง:"), 1);
+  std::vector<std::string> lines;
+  std::copy_if(pane.begin(), pane.end(), std::back_inserter(lines),
+               [](const std::string& line) { return line.size() < 10; });
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third"}));
+
+  std::istringstream file(read_file(folder.path() / "other" / "app.log"));
+  std::vector<std::string> written;
+  for (std::string line; std::getline(file, line);)
+    written.push_back(line.substr(std::string_view("2025-01-31 08:30:05 [INFO] ").size()));
+  std::vector<std::string> written_lines;
+  std::copy_if(written.begin(), written.end(), std::back_inserter(written_lines),
+               [](const std::string& line) { return line.size() < 10; });
+  EXPECT_EQ(written_lines, lines);  // in order
+  std::sort(pane.begin(), pane.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, pane);  // every pane line, once
 }
 
 TEST_F(LogMirrorTest, AWindowWithoutLogOperationIsLeftAlone) {

@@ -228,6 +228,7 @@ TEST(WindowsShell, TheLogFileHeldForAMomentIsWaitedFor) {
     logger.open();
   }
   EXPECT_TRUE(logger.log(LogLevel::info, "บันทึกหลังไฟล์ว่าง"));
+  EXPECT_TRUE(logger.flush());
   EXPECT_NE(bytes_of(folder / "app.log").find("บันทึกหลังไฟล์ว่าง"), std::string::npos);
 }
 

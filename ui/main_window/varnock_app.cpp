@@ -61,12 +61,13 @@ jobs::Scheduler::MissedHandler missed_fire_reporter(tk::Dispatcher dispatcher,
 
 }  // namespace
 
-VarnockApp::VarnockApp(tk::Interp& root_window)
+VarnockApp::VarnockApp(tk::Interp& root_window, const std::function<LogHook(LogHook)>& wrap_log)
     : root(root_window),
       link_(std::make_shared<WindowLink>(WindowLink{this})),
       log_channel_(std::make_shared<LogChannel>(pane_writer(root.dispatcher(), link_))),
       run_host_(std::make_shared<WindowRunHost>(root.dispatcher(), link_, log_channel_)) {
   try {
+    if (wrap_log) set_logmsg_hook(wrap_log(logmsg_hook()));
     _apply_fonts();
     cfg = config::load_config();
     root.call("wm", "title", ".", WINDOW_TITLE);

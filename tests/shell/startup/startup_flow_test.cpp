@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/config_file.h"
 #include "config/install_settings.h"
 #include "config/paths.h"
 #include "shell/logo_assets.h"
@@ -68,6 +69,11 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   std::ofstream(leftover) << "PK";
   open_login(in, session);
   tk.update();
+  // An enabled job: the main window logs its schedule while it is being built.
+  config::Document with_job = session.cfg.deep_copy();
+  with_job.jobs().push_back(
+      config::make_record({{"name", "รายงานเช้า"}, {"times", {"08:30"}}, {"enabled", true}}));
+  ASSERT_TRUE(config::save_config(with_job).ok);
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_TRUE(fs::exists(app_dir / "config.json"));
   EXPECT_EQ(session.cfg.root()["users"][0]["username"], "tg");
@@ -94,8 +100,13 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   EXPECT_EQ(in.call("winfo", "exists", login.path()), "0");
   EXPECT_EQ(in.call("wm", "state", "."), test::LOOK.maximised_state);
   const fs::path log_file = app_dir / "logs" / "app.log";
-  EXPECT_NE(read_file(log_file).find("[INFO] Program started"), std::string::npos);
-  // The pane's lines now reach the file as well.
+  // Every line of the pane reaches the file, those of the window's build included.
+  EXPECT_TRUE(tk.run_until([&] {
+    const std::string text = read_file(log_file);
+    const auto started = text.find("[INFO] Program started");
+    const auto scheduled = text.find("[INFO] ตั้งตาราง: รายงานเช้า -> 08:30 ทุกวัน");
+    return started != std::string::npos && scheduled != std::string::npos && started < scheduled;
+  })) << read_file(log_file);
   session.app->logmsg("mirrored line");
   EXPECT_TRUE(tk.run_until(
       [&] { return read_file(log_file).find("[INFO] mirrored line") != std::string::npos; }));
