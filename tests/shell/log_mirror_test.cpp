@@ -8,6 +8,7 @@
 
 #include "tests/shell/temp_folder.h"
 #include "tests/shell/test_clock.h"
+#include "util/secret_filter.h"
 
 namespace varnock::shell {
 namespace {
@@ -95,6 +96,14 @@ TEST_F(LogMirrorTest, AFailingFileStillLetsTheLineReachThePane) {
   patch_logging(window, without_output);
   window.logmsg("still shown");
   EXPECT_EQ(window.pane, std::vector<std::string>{"still shown"});
+}
+
+TEST_F(LogMirrorTest, SecretsTheProgramKnowsReachNeitherThePaneNorTheFile) {
+  util::process_secret_filter().remember("mirror/p@ss-42");
+  patch_logging(window, logger);
+  window.logmsg("proxy http://u:mirror%2Fp%40ss-42@h refused\nmirror/p@ss-42");
+  EXPECT_EQ(window.pane, std::vector<std::string>{"proxy http://u:***@h refused\n***"});
+  EXPECT_EQ(log_text(), "2025-01-31 08:30:05 [INFO] proxy http://u:***@h refused ***\n");
 }
 
 TEST_F(LogMirrorTest, AWindowWithoutLogOperationIsLeftAlone) {
