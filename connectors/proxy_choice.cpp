@@ -42,10 +42,9 @@ ProxyChoice proxy_from_address(std::string_view address, ProxySource source, std
   if (parts.has_userinfo) {
     choice.user = util::percent_decode_lenient(parts.user);
     choice.password = util::percent_decode_lenient(parts.password);
-    for (const std::string_view secret : {parts.user, parts.password}) {
-      util::process_secret_filter().remember(secret);
-      util::process_secret_filter().remember(util::percent_decode_lenient(secret));
-    }
+    // As written; the filter adds the decoded and encoded forms.
+    util::process_secret_filter().remember(parts.user);
+    util::process_secret_filter().remember(parts.password);
   }
   return choice;
 }
