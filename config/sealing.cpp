@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/install_settings.h"
+#include "config/known_secrets.h"
 #include "util/digest.h"
 #include "util/utf8.h"
 
@@ -218,6 +219,8 @@ std::optional<Json> _dec_str(const Json& value) {
 }
 
 Json _encrypt_cfg_for_disk(const Json& cfg, const SealingKey& key, const KeptSealed* kept) {
+  // Every save passes here with the secrets in clear.
+  make_secrets_known(cfg, nullptr);
   Json copy = cfg;
   seal_walk(copy, nullptr, key, kept);
   if (copy.is_object()) copy["__enc__"] = true;
@@ -251,6 +254,7 @@ Document& _decrypt_cfg_in_memory(Document& cfg, const SealingKey& key, UnsealFai
   UnsealFailures found;
   unseal_walk(cfg.root(), cfg.has_jobs_array() ? &cfg.jobs() : nullptr, key, found);
   cfg.file_notes().kept_sealed.insert(found.texts.begin(), found.texts.end());
+  make_secrets_known(cfg.root(), cfg.has_jobs_array() ? &cfg.jobs() : nullptr);
   if (failures != nullptr) *failures = std::move(found);
   return cfg;
 }

@@ -1,33 +1,22 @@
 #include "connectors/bot_api_transport.h"
 
-#include <algorithm>
 #include <cctype>
-#include <memory>
 #include <string>
 
 #include "connectors/curl_handles.h"
 #include "connectors/errors.h"
+#include "util/ascii_text.h"
 
 namespace varnock::connectors {
 namespace {
 
-struct CurlFree {
-  void operator()(char* text) const noexcept { curl_free(text); }
-};
-
 constexpr std::string_view LOOPBACK_HOSTS_TEXT =
     "plain http:// is accepted only for this computer (localhost, 127.0.0.1 or ::1)";
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string url_part(const CurlUrl& url, CURLUPart part) {
   char* raw = nullptr;
   if (curl_url_get(url.native(), part, &raw, 0) != CURLUE_OK || raw == nullptr) return {};
-  const std::unique_ptr<char, CurlFree> owned(raw);
+  const CurlText owned(raw);
   return raw;
 }
 
@@ -71,7 +60,13 @@ UrlTarget url_target(std::string_view url) {
   const std::string text(url);
   if (!parsed || curl_url_set(parsed.native(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
     return {};
-  return {lower(url_part(parsed, CURLUPART_SCHEME)), lower(url_part(parsed, CURLUPART_HOST))};
+  UrlTarget target{util::ascii_lower(url_part(parsed, CURLUPART_SCHEME)),
+                   util::ascii_lower(url_part(parsed, CURLUPART_HOST)),
+                   {}};
+  // The port only when the URL names one, as a browser hands it to a proxy script.
+  const std::string port = url_part(parsed, CURLUPART_PORT);
+  target.origin = target.scheme + "://" + target.host + (port.empty() ? "" : ":" + port) + "/";
+  return target;
 }
 
 void require_safe_transport(std::string_view url) {
@@ -84,9 +79,9 @@ void require_safe_transport(std::string_view url) {
         "The Telegram Bot API address (\"telegram_api_url\") is not a valid URL; it must start "
         "with https://.");
   }
-  const std::string scheme = lower(url_part(parsed, CURLUPART_SCHEME));
+  const std::string scheme = util::ascii_lower(url_part(parsed, CURLUPART_SCHEME));
   if (scheme == "https") return;
-  const std::string host = lower(url_part(parsed, CURLUPART_HOST));
+  const std::string host = util::ascii_lower(url_part(parsed, CURLUPART_HOST));
   if (scheme == "http") {
     if (is_loopback(host)) return;
     throw TelegramError(

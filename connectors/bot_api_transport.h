@@ -22,6 +22,9 @@ bool is_loopback_host(const std::string& host);
 struct UrlTarget {
   std::string scheme;
   std::string host;
+  // "scheme://host[:port]/": all of the URL a proxy look-up may see. The path of a Bot API
+  // address holds the bot token, and a proxy script (PAC, WPAD) is whatever the network serves.
+  std::string origin;
 };
 UrlTarget url_target(std::string_view url);
 

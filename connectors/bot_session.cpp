@@ -10,23 +10,13 @@
 #include "connectors/bot_api_url.h"
 #include "connectors/errors.h"
 #include "connectors/transfer_failure.h"
+#include "util/secret_filter.h"
 
 namespace varnock::connectors {
 namespace {
 
 // A sendMessage answer is a few kilobytes; anything far larger is not the Bot API.
 constexpr std::size_t max_answer_bytes = 1 << 20;
-
-struct CurlFree {
-  void operator()(char* text) const noexcept { curl_free(text); }
-};
-
-template <typename Value>
-void set_option(CURL* easy, CURLoption option, Value value) {
-  if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
-    throw TelegramError("The HTTPS client could not be set up for the Telegram Bot API.");
-  }
-}
 
 }  // namespace
 
@@ -69,8 +59,7 @@ BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
 }
 
 std::string BotSession::escape(std::string_view value) const {
-  std::unique_ptr<char, CurlFree> escaped(
-      curl_easy_escape(easy_.native(), value.data(), static_cast<int>(value.size())));
+  CurlText escaped(curl_easy_escape(easy_.native(), value.data(), static_cast<int>(value.size())));
   if (!escaped) throw TelegramError("The message could not be prepared for sending.");
   return escaped.get();
 }
@@ -149,7 +138,13 @@ BotReply BotSession::perform(std::string_view resend_refused_text) {
   if (result != CURLE_OK) {
     TransferFailure failure{result, error_[0] != '\0' ? error_ : curl_easy_strerror(result)};
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &failure.proxy_answer);
-    throw TelegramError(describe_transfer_failure(failure, url_target(url_).host, route_));
+    // libcurl's own text may quote what it was handed (the proxy's address among it); the
+    // proxy's sign-in never travels in that address, and is masked here all the same.
+    util::SecretFilter sign_in;
+    sign_in.remember(route_.user);
+    sign_in.remember(route_.password);
+    throw TelegramError(
+        sign_in.scrub(describe_transfer_failure(failure, url_target(url_).host, route_)));
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

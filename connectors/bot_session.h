@@ -21,7 +21,8 @@ class BotSession {
   BotSession& operator=(BotSession&&) = delete;
 
   // Posts exactly chat_id and text and returns the Bot API's answer. Throws TelegramError saying
-  // why no answer arrived (transfer_failure.h). Texts may hold the token; the caller redacts.
+  // why no answer arrived (transfer_failure.h), the proxy's sign-in masked. Texts may hold the
+  // token; the caller redacts.
   //
   // The request goes out at most once. libcurl resends a request by itself when a reused
   // connection dies before any answer byte ("Connection died, retrying a fresh connect"), but

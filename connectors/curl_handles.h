@@ -1,11 +1,29 @@
-// Move-only owners of libcurl handles (internal to the connectors).
+// Move-only owners of libcurl handles and the small helpers around them (internal to the
+// connectors).
 #pragma once
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <utility>
 
+#include "connectors/errors.h"
+
 namespace varnock::connectors {
+
+// A text libcurl allocated (curl_easy_escape, curl_url_get).
+struct CurlFree {
+  void operator()(char* text) const noexcept { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlFree>;
+
+// Sets one option of a Bot API session; a refusal means libcurl cannot do what the session needs.
+template <typename Value>
+void set_option(CURL* easy, CURLoption option, Value value) {
+  if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
+    throw TelegramError("The HTTPS client could not be set up for the Telegram Bot API.");
+  }
+}
 
 class CurlEasy {
  public:

@@ -3,6 +3,8 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <string>
+
 #include "connectors/db_settings.h"
 #include "connectors/errors.h"
 
@@ -33,6 +35,12 @@ constexpr UnsignedOption unsigned_options[] = {
     {MYSQL_OPT_LOCAL_INFILE, &local_infile_off},
 };
 
+// Every sign-in method but those that send the password as it is typed (mysql_clear_password,
+// and dialog, which answers a PAM server's prompts in clear): on a plain connection any server
+// on the way, a spoofed one included, could ask for them and read the password.
+constexpr const char* SIGN_IN_WITHOUT_TLS =
+    "mysql_native_password,caching_sha2_password,sha256_password,client_ed25519";
+
 }  // namespace
 
 void ResultSet::reset(st_mysql_res* result) noexcept {
@@ -54,7 +62,10 @@ Connection Connection::open(const DbSettings& settings) {
     if (mysql_optionsv(handle, option, value) != 0) connection.throw_error();
   }
   if (mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4") != 0) connection.throw_error();
-  if (settings.ssl) {
+  if (!settings.ssl) {
+    if (mysql_optionsv(handle, MARIADB_OPT_RESTRICTED_AUTH, SIGN_IN_WITHOUT_TLS) != 0)
+      connection.throw_error();
+  } else {
     // Enforced: a server without TLS fails the connection instead of carrying on in the clear.
     const my_bool on = 1;
     if (mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on) != 0) connection.throw_error();
@@ -69,6 +80,14 @@ Connection Connection::open(const DbSettings& settings) {
   if (!mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(),
                           settings.password.c_str(), settings.database.c_str(), settings.port,
                           nullptr, CLIENT_MULTI_STATEMENTS)) {
+    if (mysql_errno(handle) == CR_PLUGIN_NOT_ALLOWED) {
+      throw DbError(CR_PLUGIN_NOT_ALLOWED, mysql_sqlstate(handle),
+                    std::string(mysql_error(handle)) +
+                        ": the server asks for the password in clear text, which is sent only "
+                        "over an encrypted connection. Set \"ssl\": true in the database "
+                        "settings (with \"ssl_ca\" to check the server), or sign in with another "
+                        "method.");
+    }
     connection.throw_error();
   }
   // Nothing the program runs is ever committed by it, so the session commits each statement

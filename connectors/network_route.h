@@ -13,7 +13,8 @@ struct NetworkRoute {
   // Trust only the certificate authorities in this file instead of the system's store (tests);
   // with schannel libcurl then checks the chain itself.
   std::string ca_file;
-  EnvReader env;  // the environment; empty reads the process's own
+  EnvReader env;        // the environment; empty reads the process's own
+  SystemLookup system;  // the computer's own settings; empty asks the system
 };
 
 }  // namespace varnock::connectors

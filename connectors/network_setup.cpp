@@ -1,22 +1,11 @@
 #include "connectors/network_setup.h"
 
-#include "connectors/errors.h"
+#include "connectors/curl_handles.h"
 #include "connectors/system_network.h"
 
 namespace varnock::connectors {
-namespace {
-
-template <typename Value>
-void set_option(CURL* easy, CURLoption option, Value value) {
-  if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
-    throw TelegramError("The HTTPS client could not be set up for the Telegram Bot API.");
-  }
-}
-
-}  // namespace
-
 ProxyChoice apply_network_route(CURL* easy, const std::string& url, const NetworkRoute& route) {
-  ProxyChoice choice = choose_proxy(url, route.proxy_setting, route.env);
+  ProxyChoice choice = choose_proxy(url, route.proxy_setting, route.env, route.system);
   // Set whatever was chosen, even "none": libcurl would otherwise read the environment itself,
   // past the order above and past the loopback rule.
   set_option(easy, CURLOPT_PROXY, choice.proxy.c_str());

@@ -7,6 +7,11 @@
 #include "connectors/errors.h"
 #include "connectors/proxy_setting.h"
 #include "connectors/system_network.h"
+#include "util/ascii_text.h"
+#include "util/percent_encoding.h"
+#include "util/secret_filter.h"
+#include "util/text.h"
+#include "util/url_userinfo.h"
 
 namespace varnock::connectors {
 namespace {
@@ -24,17 +29,24 @@ constexpr std::array<const char*, 4> HTTPS_VARIABLES = {"https_proxy", "HTTPS_PR
 constexpr std::array<const char*, 3> HTTP_VARIABLES = {"http_proxy", "all_proxy", "ALL_PROXY"};
 constexpr std::array<const char*, 2> NO_PROXY_VARIABLES = {"no_proxy", "NO_PROXY"};
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view strip(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
+// A proxy address from the environment or the system, read whole: libcurl gets the address
+// alone, and the user and password apart (decoded), so a password holding "/", "@" or ":" signs
+// in as it is and no text libcurl writes about the proxy can quote it.
+ProxyChoice proxy_from_address(std::string_view address, ProxySource source, std::string origin) {
+  const util::AddressParts parts = util::split_address(address);
+  ProxyChoice choice;
+  choice.proxy = std::string(parts.scheme) + std::string(parts.rest);
+  choice.shown = choice.proxy;
+  choice.source = source;
+  choice.origin = std::move(origin);
+  if (parts.has_userinfo) {
+    choice.user = util::percent_decode_lenient(parts.user);
+    choice.password = util::percent_decode_lenient(parts.password);
+    // As written; the filter adds the decoded and encoded forms.
+    util::process_secret_filter().remember(parts.user);
+    util::process_secret_filter().remember(parts.password);
+  }
+  return choice;
 }
 
 std::string setting_origin() {
@@ -56,6 +68,8 @@ std::optional<ProxyChoice> from_setting(std::string_view setting) {
     case ProxySetting::Mode::fixed:
       break;
   }
+  util::process_secret_filter().remember(read->user);
+  util::process_secret_filter().remember(read->password);
   return ProxyChoice{read->address,    read->address, ProxySource::setting,
                      setting_origin(), read->user,    read->password};
 }
@@ -63,7 +77,7 @@ std::optional<ProxyChoice> from_setting(std::string_view setting) {
 std::optional<ProxyChoice> from_environment(const UrlTarget& target, const EnvReader& env) {
   const auto read = [&env](const char* name) {
     std::optional<std::string> value = env ? env(name) : read_environment(name);
-    if (value) value = std::string(strip(*value));
+    if (value) value = util::trim(*value);
     return value && !value->empty() ? value : std::nullopt;
   };
   std::optional<std::string> proxy;
@@ -91,19 +105,13 @@ std::optional<ProxyChoice> from_environment(const UrlTarget& target, const EnvRe
       break;
     }
   }
-  return ProxyChoice{*proxy, without_credentials(*proxy), ProxySource::environment, origin, {}, {}};
+  return proxy_from_address(*proxy, ProxySource::environment, origin);
 }
 
 }  // namespace
 
 std::string without_credentials(std::string_view proxy) {
-  const std::size_t scheme_end = proxy.find("://");
-  const std::size_t start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const std::size_t path = proxy.find('/', start);
-  const std::size_t at =
-      proxy.substr(0, path == std::string_view::npos ? proxy.size() : path).rfind('@');
-  if (at == std::string_view::npos || at < start) return std::string(proxy);
-  return std::string(proxy.substr(0, start)) + std::string(proxy.substr(at + 1));
+  return util::address_without_userinfo(proxy);
 }
 
 bool no_proxy_matches(std::string_view host, std::string_view no_proxy) {
@@ -111,7 +119,7 @@ bool no_proxy_matches(std::string_view host, std::string_view no_proxy) {
   while (pos <= no_proxy.size()) {
     std::size_t end = no_proxy.find_first_of(", \t", pos);
     if (end == std::string_view::npos) end = no_proxy.size();
-    std::string entry = lower(no_proxy.substr(pos, end - pos));
+    std::string entry = util::ascii_lower(no_proxy.substr(pos, end - pos));
     pos = end + 1;
     if (entry.empty()) continue;
     if (entry == "*") return true;
@@ -133,21 +141,18 @@ bool no_proxy_matches(std::string_view host, std::string_view no_proxy) {
 }
 
 ProxyChoice choose_proxy(std::string_view target_url, std::string_view setting,
-                         const EnvReader& env) {
+                         const EnvReader& env, const SystemLookup& system) {
   // Checked first, so that a faulty setting is reported whatever the address.
   std::optional<ProxyChoice> chosen = from_setting(setting);
   const UrlTarget target = url_target(target_url);
   if (is_loopback_host(target.host)) return {};
   if (chosen) return *chosen;
   if ((chosen = from_environment(target, env))) return *chosen;
-  if (const auto system = system_proxy_for(std::string(target_url), target.host)) {
-    return ProxyChoice{system->proxy,
-                       without_credentials(system->proxy),
-                       ProxySource::system,
-                       system->origin,
-                       {},
-                       {}};
-  }
+  // The look-up sees the scheme and host alone: a proxy script is whatever the network serves,
+  // and the path holds the bot token.
+  const std::optional<SystemProxy> found =
+      system ? system(target.origin, target.host) : system_proxy_for(target.origin, target.host);
+  if (found) return proxy_from_address(found->proxy, ProxySource::system, found->origin);
   return {};
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "util/percent_encoding.h"
+#include "util/url_userinfo.h"
+
 namespace varnock::connectors {
 namespace {
 
@@ -21,46 +24,6 @@ std::string_view strip_blanks(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
     text.remove_suffix(1);
   return text;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
-
-std::string percent_encode(std::string_view text) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-  }
-  return out;
 }
 
 // "host:port", host a name, an IPv4 address or a bracketed IPv6 address; port 1-65535.
@@ -101,20 +64,15 @@ std::optional<ProxySetting> read_proxy_setting(std::string_view text) {
       !equals_ignoring_case(text.substr(0, HTTP_SCHEME.size()), HTTP_SCHEME)) {
     return std::nullopt;
   }
-  std::string_view rest = text.substr(HTTP_SCHEME.size());
+  // Read whole: the last "@" ends the credentials, which may hold "/", "@", "#" of their own.
+  const util::AddressParts parts = util::split_address(text);
+  std::string_view rest = parts.rest;
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  // The last "@" ends the credentials: a password may hold an "@" of its own.
-  const std::size_t at = rest.rfind('@');
-  if (at != std::string_view::npos) {
-    const std::string_view credentials = rest.substr(0, at);
-    const std::size_t colon = credentials.find(':');
-    auto user = percent_decode(credentials.substr(0, colon));
-    auto password = percent_decode(colon == std::string_view::npos ? std::string_view{}
-                                                                   : credentials.substr(colon + 1));
-    if (!user || !password || user->empty()) return std::nullopt;
-    setting.user = std::move(*user);
-    setting.password = std::move(*password);
-    rest = rest.substr(at + 1);
+  if (parts.has_userinfo) {
+    // Percent-encoded or typed as is: a "%" that starts no "%XX" stands for itself.
+    setting.user = util::percent_decode_lenient(parts.user);
+    setting.password = util::percent_decode_lenient(parts.password);
+    if (setting.user.empty()) return std::nullopt;
   }
   if (!is_host_and_port(rest)) return std::nullopt;
   setting.mode = ProxySetting::Mode::fixed;
@@ -123,11 +81,19 @@ std::optional<ProxySetting> read_proxy_setting(std::string_view text) {
 }
 
 ProxyFields split_proxy_setting(std::string_view setting) {
+  setting = strip_blanks(setting);
   const std::optional<ProxySetting> read = read_proxy_setting(setting);
-  if (!read) return {std::string(strip_blanks(setting)), {}};
-  if (read->mode != ProxySetting::Mode::fixed) return {std::string(strip_blanks(setting)), {}};
+  if (!read) {
+    // Never shown raw: the address field is not masked. The password goes to its masked field,
+    // so a corrected address keeps it.
+    const util::AddressParts parts = util::split_address(setting);
+    if (!parts.has_userinfo) return {std::string(setting), {}, true};
+    return {std::string(parts.scheme) + std::string(parts.user) + "@" + std::string(parts.rest),
+            util::percent_decode_lenient(parts.password), true};
+  }
+  if (read->mode != ProxySetting::Mode::fixed) return {std::string(setting), {}};
   if (read->user.empty()) return {read->address, {}};
-  return {std::string(HTTP_SCHEME) + percent_encode(read->user) + "@" +
+  return {std::string(HTTP_SCHEME) + util::percent_encode(read->user) + "@" +
               read->address.substr(HTTP_SCHEME.size()),
           read->password};
 }
@@ -139,8 +105,8 @@ std::optional<std::string> join_proxy_setting(std::string_view address, std::str
   if (password.empty()) return std::string(address);
   if (read->mode != ProxySetting::Mode::fixed || read->user.empty() || !read->password.empty())
     return std::nullopt;
-  return std::string(HTTP_SCHEME) + percent_encode(read->user) + ":" + percent_encode(password) +
-         "@" + read->address.substr(HTTP_SCHEME.size());
+  return std::string(HTTP_SCHEME) + util::percent_encode(read->user) + ":" +
+         util::percent_encode(password) + "@" + read->address.substr(HTTP_SCHEME.size());
 }
 
 }  // namespace varnock::connectors

@@ -1,6 +1,7 @@
 // The program's own proxy setting, the document's top-level "telegram_proxy": empty text (or
 // absent) = automatic, "direct", or "http://[user[:password]@]host:port". User and password are
-// percent-encoded in the text, so any character can stand in them.
+// percent-encoded in the text, so any character can stand in them; typed as they are, they are
+// read whole too: the last "@" ends them, and a "%" that starts no "%XX" stands for itself.
 #pragma once
 
 #include <optional>
@@ -24,10 +25,13 @@ struct ProxySetting {
 std::optional<ProxySetting> read_proxy_setting(std::string_view text);
 
 // The setting split for the settings dialog: the address as typed, with the user but without the
-// password ("http://user@host:port"), and the password apart, decoded, for a masked field.
+// password ("http://user@host:port"), and the password apart, decoded, for a masked field. A
+// setting that is not valid is split the same way (the last "@" ends the password), so its
+// password is never shown in the address field, and `not_valid` says so.
 struct ProxyFields {
   std::string address;
   std::string password;
+  bool not_valid = false;
 };
 ProxyFields split_proxy_setting(std::string_view setting);
 

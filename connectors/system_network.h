@@ -12,11 +12,12 @@ struct SystemProxy {
   std::string origin;  // where it came from, in words
 };
 
-// The proxy the user's own settings give for `url` (host `host`, lower case): on Windows the
-// Internet Options, read through WinHTTP (a static proxy with its bypass list, or a PAC script or
-// automatic detection, resolved within a few seconds and kept for a minute). nullopt when the
-// settings name no proxy or none can be read; other systems have none.
-std::optional<SystemProxy> system_proxy_for(const std::string& url, const std::string& host);
+// The proxy the user's own settings give for `origin`, "scheme://host[:port]/" and never a path
+// (host `host`, lower case): on Windows the Internet Options, read through WinHTTP (a static
+// proxy with its bypass list, or a PAC script or automatic detection, resolved within a few
+// seconds and kept for a minute per origin). nullopt when the settings name no proxy or none can
+// be read; other systems have none.
+std::optional<SystemProxy> system_proxy_for(const std::string& origin, const std::string& host);
 
 // Drops the kept answer, so the next delivery reads the settings afresh (tests change them).
 void forget_system_proxy();

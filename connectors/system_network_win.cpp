@@ -131,7 +131,8 @@ std::wstring proxy_for_https(const std::wstring& list) {
   return any;
 }
 
-// What the PAC script (or WPAD) says for the URL; nullopt when it says nothing in time.
+// What the PAC script (or WPAD) says for "scheme://host[:port]/"; nullopt when it says nothing
+// in time.
 std::optional<std::wstring> ask_script(const std::wstring& url, const UserSettings& settings) {
   Internet session(WinHttpOpen(L"Varnock", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
@@ -183,12 +184,12 @@ std::optional<std::wstring> ask_script_in_time(const std::wstring& url,
   return shared->answer;
 }
 
-std::optional<SystemProxy> look_up(const std::string& url, const std::string& host) {
+std::optional<SystemProxy> look_up(const std::string& origin, const std::string& host) {
   const std::optional<UserSettings> settings = read_user_settings();
   if (!settings) return std::nullopt;
   const std::wstring wide_host = util::to_wide(host);
   if (settings->auto_detect || !settings->script_url.empty()) {
-    if (const auto answer = ask_script_in_time(util::to_wide(url), *settings)) {
+    if (const auto answer = ask_script_in_time(util::to_wide(origin), *settings)) {
       if (answer->empty()) return std::nullopt;
       return SystemProxy{util::from_wide(*answer), std::string(SCRIPT_ORIGIN)};
     }
@@ -200,8 +201,9 @@ std::optional<SystemProxy> look_up(const std::string& url, const std::string& ho
   return SystemProxy{util::from_wide(proxy), std::string(STATIC_ORIGIN)};
 }
 
+// Keyed by "scheme://host[:port]/": every bot and every run to one host share one look-up.
 struct CachedAnswer {
-  std::string url;
+  std::string origin;
   Clock::time_point until{};
   std::optional<SystemProxy> proxy;
 };
@@ -217,16 +219,16 @@ void forget_system_proxy() {
   cached = {};
 }
 
-std::optional<SystemProxy> system_proxy_for(const std::string& url, const std::string& host) {
+std::optional<SystemProxy> system_proxy_for(const std::string& origin, const std::string& host) {
   auto& mutex = cache_mutex;
   {
     const std::lock_guard lock(mutex);
-    if (cached.url == url && Clock::now() < cached.until) return cached.proxy;
+    if (cached.origin == origin && Clock::now() < cached.until) return cached.proxy;
   }
   // Looked up outside the lock: runs starting together may each ask, none waits on another.
-  std::optional<SystemProxy> proxy = look_up(url, host);
+  std::optional<SystemProxy> proxy = look_up(origin, host);
   const std::lock_guard lock(mutex);
-  cached = CachedAnswer{url, Clock::now() + CACHE_TIME, proxy};
+  cached = CachedAnswer{origin, Clock::now() + CACHE_TIME, proxy};
   return proxy;
 }
 

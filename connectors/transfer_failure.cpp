@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "util/ascii_text.h"
 
 namespace varnock::connectors {
 namespace {
+
+using util::replace_all;
 
 constexpr std::string_view PROXY_ADVICE =
     "If this network reaches the internet only through a proxy, name it in ⚙️SetTG (proxy) or "
@@ -44,20 +47,6 @@ constexpr std::array<CertificateWords, 4> CERTIFICATE_WORDS = {{
      INSPECTING_PROXY_ADVICE},
 }};
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-void replace_all(std::string& text, std::string_view what, std::string_view with) {
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-}
-
 std::string fill(std::string_view words, std::string_view host, const ProxyChoice& route) {
   std::string text(words);
   replace_all(text, "{via}", through_proxy_text(route));
@@ -69,7 +58,7 @@ std::string fill(std::string_view words, std::string_view host, const ProxyChoic
 
 std::string certificate_failure(const TransferFailure& failure, std::string_view host,
                                 const ProxyChoice& route) {
-  const std::string said = lower(failure.curl_text);
+  const std::string said = util::ascii_lower(failure.curl_text);
   for (const CertificateWords& kind : CERTIFICATE_WORDS) {
     const bool fallback = kind.marks[0].empty();
     const bool matches = std::any_of(kind.marks.begin(), kind.marks.end(), [&](auto mark) {
@@ -135,7 +124,7 @@ std::string describe_transfer_failure(const TransferFailure& failure, std::strin
       return certificate_failure(failure, host, route);
     case CURLE_SSL_CONNECT_ERROR: {
       // schannel reports some certificate failures here.
-      const std::string said = lower(failure.curl_text);
+      const std::string said = util::ascii_lower(failure.curl_text);
       if (said.find("sec_e_") != std::string::npos || said.find("cert_e_") != std::string::npos ||
           said.find("crypt_e_") != std::string::npos ||
           said.find("certificate") != std::string::npos) {

@@ -1,6 +1,8 @@
 // A failed transfer to the Bot API in words an operator can act on: which step failed (the proxy,
 // the name, the certificate, the time), on which host, through which proxy and from where that
-// proxy came. Never holds the token: `host` is the host alone and libcurl's texts hold no URL.
+// proxy came. `host` is the host alone; libcurl's own text is quoted where it helps, and it may
+// name what libcurl was handed (the proxy's address, which never holds the sign-in): the caller
+// masks the token and the proxy's user and password before the text leaves.
 #pragma once
 
 #include <curl/curl.h>

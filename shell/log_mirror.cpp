@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "util/secret_filter.h"
 #include "util/text.h"
 
 namespace varnock::shell {
@@ -14,7 +15,10 @@ std::string _flatten_log_line(const std::string& line) {
 }
 
 LogMessageFn _wrapped(FileLogger& logger, LogMessageFn original) {
-  return [&logger, original = std::move(original)](const std::string& line) {
+  return [&logger, original = std::move(original)](const std::string& raw_line) {
+    // The last step before the pane and the file: a library's text may quote a secret.
+    const util::SecretFilter& secrets = util::process_secret_filter();
+    const std::string line = secrets.scrub(raw_line);
     // The file first: a pane that fails must not cost the durable copy.
     try {
       logger.info(_flatten_log_line(line));
@@ -24,7 +28,7 @@ LogMessageFn _wrapped(FileLogger& logger, LogMessageFn original) {
     try {
       original(line);
     } catch (const std::exception& e) {
-      logger.error("GUI log failed", e.what());
+      logger.error("GUI log failed", secrets.scrub(e.what()));
     } catch (...) {
       logger.error("GUI log failed", "unknown failure");
     }

@@ -27,10 +27,10 @@ concept LogHookHost = requires(App& app, LogMessageFn fn) {
 // trimmed at both ends.
 std::string _flatten_log_line(const std::string& line);
 
-// The mirroring wrapper around `original`: writes the flattened line at INFO (a failure is
-// ignored), then hands the line unchanged to `original`; when that throws, writes
-// "GUI log failed" at ERROR with the failure's description, and the caller sees nothing.
-// `logger` must outlive the returned operation.
+// The mirroring wrapper around `original`: masks every secret the program knows
+// (util/secret_filter.h), writes the flattened line at INFO (a failure is ignored), then hands the
+// masked line to `original`; when that throws, writes "GUI log failed" at ERROR with the failure's
+// description, and the caller sees nothing. `logger` must outlive the returned operation.
 LogMessageFn _wrapped(FileLogger& logger, LogMessageFn original);
 
 // _wrapped, and the logger's own notices (the file failed, the file takes writes again) go the

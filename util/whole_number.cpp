@@ -38,7 +38,8 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text) {
     if (u_charType(static_cast<UChar32>(cp)) != U_DECIMAL_DIGIT_NUMBER) break;
     const int digit = u_charDigitValue(static_cast<UChar32>(cp));
     if (digit < 0) return std::nullopt;
-    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(digit)) / 10) {
+    if (magnitude >
+        (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(digit)) / 10) {
       overflow = true;
     } else {
       magnitude = magnitude * 10 + static_cast<unsigned>(digit);

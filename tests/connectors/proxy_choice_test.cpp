@@ -55,7 +55,10 @@ TEST(ProxySetting, ReadsItsThreeForms) {
       {"http://proxy:65536", std::nullopt},
       {"http://proxy:80/path", std::nullopt},
       {"http://:pw@proxy:80", std::nullopt},
-      {"http://u:%zz@proxy:80", std::nullopt},
+      // Typed without encoding: "/", "#", a "%" that starts no "%XX", Thai.
+      {"http://u:%zz@proxy:80", Mode::fixed, "http://proxy:80", "u", "%zz"},
+      {"http://ward/1:pa/ss#x@proxy:80/", Mode::fixed, "http://proxy:80", "ward/1", "pa/ss#x"},
+      {"http://สมชาย:รหัส@proxy:80", Mode::fixed, "http://proxy:80", "สมชาย", "รหัส"},
       {"automatic", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -87,6 +90,31 @@ TEST(ProxySetting, DialogFieldsSplitAndJoinWithThePasswordApart) {
   EXPECT_EQ(join_proxy_setting("direct", "pw"), std::nullopt);
   EXPECT_EQ(join_proxy_setting("http://u:a@proxy:8080", "b"), std::nullopt);
   EXPECT_EQ(join_proxy_setting("proxy:8080", ""), std::nullopt);
+}
+
+TEST(ProxySetting, AStoredSettingThatIsNotValidNeverShowsItsPassword) {
+  struct Case {
+    const char* stored;
+    const char* address;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"http://u:pa/ss@proxy.invalid", "http://u@proxy.invalid", "pa/ss"},
+      {"socks5://u:p%40ss@proxy:1080", "socks5://u@proxy:1080", "p@ss"},
+      {"u:p@ss@proxy", "u@proxy", "p@ss"},
+      {"http://proxy", "http://proxy", ""},
+  };
+  for (const Case& c : cases) {
+    const ProxyFields fields = split_proxy_setting(c.stored);
+    EXPECT_TRUE(fields.not_valid) << c.stored;
+    EXPECT_EQ(fields.address, c.address) << c.stored;
+    EXPECT_EQ(fields.password, c.password) << c.stored;
+  }
+  EXPECT_FALSE(split_proxy_setting("http://u:pw@proxy:8080").not_valid);
+  // Once the address is mended, the password that was moved aside goes back with it.
+  const ProxyFields moved = split_proxy_setting("http://u:pa/ss@proxy.invalid");
+  EXPECT_EQ(join_proxy_setting("http://u@proxy.invalid:3128", moved.password),
+            "http://u:pa%2Fss@proxy.invalid:3128");
 }
 
 TEST(ProxyChoice, SettingThenEnvironmentThenSystemThenDirect) {
@@ -186,10 +214,18 @@ TEST(ProxyChoice, CredentialsStayOutOfEveryShownText) {
   EXPECT_EQ(through_proxy_text(from_setting),
             " through the proxy http://proxy:8080 (from the setting \"telegram_proxy\")");
 
+  // Read whole (the last "@" ends the password) and handed to libcurl apart from the address.
   const ProxyChoice from_environment =
-      choose_proxy(TELEGRAM, "", reader({{"HTTPS_PROXY", "http://u:Secret-42@env:3128"}}));
-  EXPECT_EQ(from_environment.proxy, "http://u:Secret-42@env:3128");  // libcurl signs in with it
+      choose_proxy(TELEGRAM, "", reader({{"HTTPS_PROXY", "http://u:Sec/ret@42@env:3128"}}));
+  EXPECT_EQ(from_environment.proxy, "http://env:3128");
   EXPECT_EQ(from_environment.shown, "http://env:3128");
+  EXPECT_EQ(from_environment.user, "u");
+  EXPECT_EQ(from_environment.password, "Sec/ret@42");
+  const ProxyChoice encoded =
+      choose_proxy(TELEGRAM, "", reader({{"https_proxy", "u%40x:p%2F1%3A@env:3128"}}));
+  EXPECT_EQ(encoded.proxy, "env:3128");
+  EXPECT_EQ(encoded.user, "u@x");
+  EXPECT_EQ(encoded.password, "p/1:");
 
   // A faulty setting is named, never repeated: it may hold a password.
   try {

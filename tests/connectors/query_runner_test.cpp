@@ -300,6 +300,28 @@ TEST_F(QueryRunner, SignsInToAnEd25519Account) {
   EXPECT_EQ(failure_of(account("varnock_ed25519", "wrong"), "SELECT 1").code(), 1045u);
 }
 
+// A PAM account: the server asks for the password in clear ("dialog"), which goes out over TLS
+// only; a spoofed server on a plain connection could ask the same.
+TEST_F(QueryRunner, APasswordInClearOnlyOverTls) {
+  if (test::admin_query("SELECT COUNT(*) FROM information_schema.PLUGINS WHERE PLUGIN_NAME = 'pam'")
+          .at(0)
+          .at(0) == "0") {
+    test::admin_sql("INSTALL SONAME 'auth_pam'");
+  }
+  test::admin_sql(
+      "CREATE USER IF NOT EXISTS 'varnock_pam'@'127.0.0.1' IDENTIFIED VIA pam USING "
+      "'varnock-no-such-service'");
+  Json pam = account("varnock_pam", "varnock-pam-test");
+  const DbError plain = failure_of(pam, "SELECT 1");
+  EXPECT_EQ(plain.code(), 5010u) << plain.what();  // CR_PLUGIN_NOT_ALLOWED
+  EXPECT_NE(std::string(plain.what()).find("\"ssl\": true"), std::string::npos) << plain.what();
+  EXPECT_EQ(std::string(plain.what()).find("varnock-pam-test"), std::string::npos) << plain.what();
+  // Over TLS the password goes to the server, which finds no such PAM service and refuses it.
+  pam["ssl"] = true;
+  const DbError encrypted = failure_of(pam, "SELECT 1");
+  EXPECT_EQ(encrypted.code(), 1045u) << encrypted.what();
+}
+
 TEST_F(QueryRunner, TlsOnlyWhenAskedAndTheServerCheckedAgainstANamedCa) {
   const char* cipher_sql = "SHOW SESSION STATUS LIKE 'Ssl_cipher'";
   // The session's cipher, or the failure's text.

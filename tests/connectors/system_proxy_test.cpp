@@ -32,21 +32,29 @@ std::optional<std::string> no_environment(const char*) {
 }
 
 // A PAC script on a loopback port; `hold` keeps every answer back until the server goes.
+constexpr const char* TELEGRAM_PAC =
+    "function FindProxyForURL(url, host) {\n"
+    "  if (dnsDomainIs(host, \"api.telegram.test\")) return \"PROXY 127.0.0.1:3129\";\n"
+    "  return \"DIRECT\";\n"
+    "}\n";
+
+// Names a proxy after the address it was asked about, so the answer shows what it saw.
+constexpr const char* TELLING_PAC =
+    "function FindProxyForURL(url, host) {\n"
+    "  return \"PROXY \" + url.replace(/[^A-Za-z0-9]/g, \"-\") + \".invalid:1\";\n"
+    "}\n";
+
 class PacServer {
  public:
-  explicit PacServer(bool hold = false) {
-    server_.Get("/proxy.pac", [this, hold](const httplib::Request&, httplib::Response& res) {
-      if (hold) {
-        std::unique_lock lock(mutex_);
-        stopping_cv_.wait(lock, [this] { return stopping_; });
-      }
-      res.set_content(
-          "function FindProxyForURL(url, host) {\n"
-          "  if (dnsDomainIs(host, \"api.telegram.test\")) return \"PROXY 127.0.0.1:3129\";\n"
-          "  return \"DIRECT\";\n"
-          "}\n",
-          "application/x-ns-proxy-autoconfig");
-    });
+  explicit PacServer(bool hold = false, std::string script = TELEGRAM_PAC) {
+    server_.Get("/proxy.pac",
+                [this, hold, script](const httplib::Request&, httplib::Response& res) {
+                  if (hold) {
+                    std::unique_lock lock(mutex_);
+                    stopping_cv_.wait(lock, [this] { return stopping_; });
+                  }
+                  res.set_content(script, "application/x-ns-proxy-autoconfig");
+                });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -140,6 +148,17 @@ TEST_F(WindowsProxySettings, PacScriptServedFromLoopback) {
   EXPECT_EQ(telegram.origin, SCRIPT_ORIGIN);
   // The script says DIRECT: its answer stands over the static proxy.
   EXPECT_EQ(choice_with(options, "https://elsewhere.test").proxy, "");
+}
+
+TEST_F(WindowsProxySettings, TheScriptIsAskedAboutTheSchemeAndHostAlone) {
+  const PacServer telling(false, TELLING_PAC);
+  const InternetOptions options{false, "", "", telling.url()};
+  const ProxyChoice choice =
+      choice_with(options, "https://api.telegram.test/bot7654321:SECRET-token/sendMessage");
+  EXPECT_EQ(choice.proxy, "https---api-telegram-test-.invalid:1");
+  EXPECT_EQ(choice.origin, SCRIPT_ORIGIN);
+  const ProxyChoice with_port = choice_with(options, "https://api.telegram.test:8443/botX/getMe");
+  EXPECT_EQ(with_port.proxy, "https---api-telegram-test-8443-.invalid:1");
 }
 
 TEST_F(WindowsProxySettings, AScriptThatNeverAnswersGivesWayToTheStaticProxyInSeconds) {

@@ -14,6 +14,7 @@
 #include "tests/shell/faulty_log_ops.h"
 #include "tests/shell/temp_folder.h"
 #include "tests/shell/test_clock.h"
+#include "util/secret_filter.h"
 
 namespace varnock::shell {
 namespace {
@@ -151,6 +152,14 @@ TEST_F(LogMirrorTest, AFileThatFailsIsReportedInThePaneOnceAndEveryPaneLineReach
   std::sort(pane.begin(), pane.end());
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, pane);  // every pane line, once
+}
+
+TEST_F(LogMirrorTest, SecretsTheProgramKnowsReachNeitherThePaneNorTheFile) {
+  util::process_secret_filter().remember("mirror/p@ss-42");
+  patch_logging(window, logger);
+  window.logmsg("proxy http://u:mirror%2Fp%40ss-42@h refused\nmirror/p@ss-42");
+  EXPECT_EQ(window.pane, std::vector<std::string>{"proxy http://u:***@h refused\n***"});
+  EXPECT_EQ(log_text(), "2025-01-31 08:30:05 [INFO] proxy http://u:***@h refused ***\n");
 }
 
 TEST_F(LogMirrorTest, AWindowWithoutLogOperationIsLeftAlone) {

@@ -30,5 +30,9 @@ inline constexpr std::string_view PROXY_PASSWORD_LABEL = "รหัสผ่า�
 inline constexpr std::string_view BAD_PROXY_TEXT =
     "proxy ไม่ถูกต้อง: เว้นว่าง (อัตโนมัติ), direct หรือ http://host:port "
     "(มีรหัสผ่านให้ใส่ชื่อผู้ใช้ไว้หน้า host เป็น http://user@host:port)";
+// Under the proxy fields when the stored setting does not read as one of its forms.
+inline constexpr std::string_view STORED_PROXY_NOT_VALID_TEXT =
+    "ค่า proxy ที่บันทึกไว้ไม่ถูกต้อง: รหัสผ่านจึงย้ายไปอยู่ในช่องรหัสผ่าน proxy และไม่แสดง "
+    "ในช่อง proxy แก้ที่อยู่ให้ถูกต้องแล้วบันทึก";
 
 }  // namespace varnock::ui

@@ -68,6 +68,12 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
       member_text(cfg_.root(), std::string(connectors::PROXY_SETTING_NAME)));
   ent_proxy_ = _labeled_entry(interp, w, PROXY_LABEL, proxy.address);
   ent_proxy_password_ = _labeled_entry(interp, w, PROXY_PASSWORD_LABEL, proxy.password, "*");
+  if (proxy.not_valid) {
+    // Shown once the dialog opens, so the operator knows why the address looks changed.
+    interp.call("ttk::label", w + ".proxy_note", "-text", STORED_PROXY_NOT_VALID_TEXT,
+                "-wraplength", 360, "-foreground", "#b00020");
+    interp.call("pack", w + ".proxy_note", "-fill", "x", "-padx", 6);
+  }
 
   const std::string buttons = w + ".buttons";
   interp.call("ttk::frame", buttons);

@@ -1,5 +1,7 @@
 #include "ui/tk/message_box.h"
 
+#include "util/secret_filter.h"
+
 namespace varnock::ui::tk {
 namespace {
 
@@ -12,12 +14,16 @@ std::string show(Interp& interp, std::string_view type, std::string_view icon,
 }  // namespace
 
 std::string message_box(Interp& interp, const MessageBoxOptions& options) {
+  // The last step before the screen: a failure text from a library may quote a secret.
+  const util::SecretFilter& secrets = util::process_secret_filter();
+  const std::string title = secrets.scrub(options.title);
+  const std::string message = secrets.scrub(options.message);
   if (options.parent.empty()) {
     return interp.call("tk_messageBox", "-type", options.type, "-icon", options.icon, "-title",
-                       options.title, "-message", options.message);
+                       title, "-message", message);
   }
-  return interp.call("tk_messageBox", "-type", options.type, "-icon", options.icon, "-title",
-                     options.title, "-message", options.message, "-parent", options.parent);
+  return interp.call("tk_messageBox", "-type", options.type, "-icon", options.icon, "-title", title,
+                     "-message", message, "-parent", options.parent);
 }
 
 void show_info(Interp& interp, std::string_view title, std::string_view message,

@@ -18,6 +18,7 @@ struct MessageBoxOptions {
 };
 
 // Shows the box and waits (in a nested event loop) for the answer: "ok", "yes", "no", ...
+// Title and message pass the program's secret filter (util/secret_filter.h) first.
 std::string message_box(Interp& interp, const MessageBoxOptions& options);
 
 void show_info(Interp& interp, std::string_view title, std::string_view message,

@@ -204,6 +204,22 @@ TEST_F(TelegramSettingsTest, TheProxySettingIsEditedWithItsPasswordMaskedAndStor
   EXPECT_EQ(text.find("proxy.hospital"), std::string::npos);
 }
 
+TEST_F(TelegramSettingsTest, AStoredProxyThatIsNotValidShowsNoPasswordInTheAddressField) {
+  Json doc = units_document();
+  doc["telegram_proxy"] = "socks5://somchai:pa/ss@proxy.hospital.local:1080";
+  open_window(doc);
+  press(SET_TG);
+  ASSERT_NO_THROW(units());
+  EXPECT_EQ(entry_text(units().ent_proxy()), "socks5://somchai@proxy.hospital.local:1080");
+  EXPECT_EQ(entry_text(units().ent_proxy_password()), "pa/ss");
+  EXPECT_EQ(interp().call("winfo", "exists", units().path() + ".proxy_note"), "1");
+  // Once the address is mended, the password moved aside is kept.
+  type(units().ent_proxy(), "http://somchai@proxy.hospital.local:3128");
+  click(units().btn_save_all());
+  EXPECT_FALSE(dialog_open());
+  EXPECT_EQ(stored()["telegram_proxy"], "http://somchai:pa%2Fss@proxy.hospital.local:3128");
+}
+
 TEST_F(TelegramSettingsTest, AProxyThatIsNoSettingIsRefusedAndNothingIsStored) {
   open_units();
   const Json before = stored();

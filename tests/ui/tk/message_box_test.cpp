@@ -11,6 +11,7 @@
 
 #include "tests/support/real_message_box.h"
 #include "tests/support/tk_harness.h"
+#include "util/secret_filter.h"
 
 namespace varnock::ui::tk {
 namespace {
@@ -43,6 +44,15 @@ TEST(MessageBox, EachKindCallsTkMessageBoxWithItsTypeAndIcon) {
       {"yesno", "question", "ยืนยัน", "ลบงานนี้หรือไม่?", ".dlg"},
       {"okcancel", "warning", "t", "m", ""},
   };
+  EXPECT_EQ(tk.message_boxes().calls(), expected);
+}
+
+TEST(MessageBox, ShowsNoSecretTheProgramKnows) {
+  TkHarness tk;
+  util::process_secret_filter().remember("box-token:77");
+  show_error(tk.interp(), "box-token:77", "Could not connect: /botbox-token%3A77/sendMessage");
+  const std::vector<RecordedMessageBox> expected{
+      {"ok", "error", "***", "Could not connect: /bot***/sendMessage", ""}};
   EXPECT_EQ(tk.message_boxes().calls(), expected);
 }
 
