@@ -1,11 +1,16 @@
 // A run with "attach_xlsx": the real MariaDB test server, the fake Bot API, and the received
-// workbook opened by a real reader (openpyxl) and checked cell by cell.
+// workbook opened by a real reader (openpyxl) and checked cell by cell. Every folder is a Thai one,
+// as on a PC of a user named สมชาย: the application folder, the working (install) folder and the
+// system's temporary folder, and the last two must stay empty: scratch files belong in the first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "config/file_io.h"
 #include "connectors/global_init.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
@@ -35,6 +40,7 @@ class XlsxHost final : public RunHost {
     snapshot.work_folder = folder_;
     snapshot.xlsx_sheet_rows = sheet_rows;
     snapshot.xlsx_max_bytes = max_bytes;
+    snapshot.xlsx_free_space = free_space;
     return snapshot;
   }
   void show_preview(Rows rows) noexcept override { previews.push_back(std::move(rows)); }
@@ -44,28 +50,52 @@ class XlsxHost final : public RunHost {
   fs::path folder_;
   std::uint64_t sheet_rows = 0;
   std::uint64_t max_bytes = 0;
+  std::function<std::optional<std::uint64_t>(const fs::path&)> free_space;
   std::vector<Rows> previews;
   std::vector<std::string> lines;
 };
 
 class JobRunXlsxTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { connectors::global_init(); }
+  // One Thai machine for the whole suite: the temporary folder and the working folder are the
+  // process's, so they are set once.
+  static void SetUpTestSuite() {
+    connectors::global_init();
+    machine = test::make_temp_dir("varnock-xlsx-machine");
+    const fs::path temp = machine / fs::path(u8"ชั่วคราว");
+    const fs::path install = machine / fs::path(u8"โปรแกรม วาร์นอค");
+    fs::create_directories(temp);
+    fs::create_directories(install);
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+      test::set_env(name, config::file_io::path_text(temp));
+    }
+    fs::current_path(install);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::current_path(machine.parent_path(), ignored);
+    fs::remove_all(machine, ignored);
+  }
 
   void SetUp() override {
     ASSERT_NO_THROW(test::admin_sql(
         "CREATE TABLE IF NOT EXISTS varnock_test.run_rows (id INT PRIMARY KEY, ward VARCHAR(20));"
         "INSERT IGNORE INTO varnock_test.run_rows "
         "SELECT seq, CONCAT('ward-', seq) FROM varnock_test.seq_1_to_350;"));
-    folder = test::make_temp_dir("varnock-xlsx-run");
+    folder = machine / fs::path(u8"Users") / fs::path(u8"สมชาย") / "AppData" / "Roaming" /
+             ("Varnock-" + std::to_string(++runs));
+    fs::create_directories(folder);
   }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+    EXPECT_TRUE(fs::is_empty(machine / fs::path(u8"ชั่วคราว"))) << "a scratch file in the temp folder";
+    EXPECT_TRUE(fs::is_empty(fs::current_path())) << "a scratch file in the working folder";
   }
 
   // Runs one job on this thread and gives its one line.
-  std::string run(Json job, std::uint64_t sheet_rows = 0, std::uint64_t max_bytes = 0) {
+  std::string run(Json job, std::uint64_t sheet_rows = 0, std::uint64_t max_bytes = 0,
+                  std::function<std::optional<std::uint64_t>(const fs::path&)> free_space = {}) {
     Json whole = {{"db", test::test_db_settings()},
                   {"telegram", {{"unit", "OPD"}, {"bot_token", TOKEN}, {"chat_id", "-100"}}},
                   {"jobs", Json::array({std::move(job)})},
@@ -74,6 +104,7 @@ class JobRunXlsxTest : public ::testing::Test {
     XlsxHost host(config::Document(std::move(whole)), folder);
     host.sheet_rows = sheet_rows;
     host.max_bytes = max_bytes;
+    host.free_space = std::move(free_space);
     run_job_steps(host, host.doc_.jobs().at(0));
     EXPECT_EQ(host.lines.size(), 1u);
     return host.lines.empty() ? std::string() : host.lines.back();
@@ -99,6 +130,8 @@ class JobRunXlsxTest : public ::testing::Test {
   // Nothing of a run stays in its folder.
   bool folder_is_empty() const { return fs::is_empty(folder); }
 
+  static inline fs::path machine;
+  static inline int runs = 0;
   FakeBotApi api;
   fs::path folder;
 };
@@ -285,7 +318,7 @@ TEST_F(JobRunXlsxTest, AFolderThatCannotTakeTheFileStillLetsTheTextGo) {
   const std::string line = run(job_with("SELECT 1 AS id"));
   EXPECT_TRUE(
       line.starts_with("[รายชื่อผู้ป่วย] เกิดข้อผิดพลาด: ส่งข้อความแล้ว (1/1 แถว) → OPD "
-                       "แต่สร้างไฟล์ Excel ไม่ได้: cannot create the temporary file"))
+                       "แต่สร้างไฟล์ Excel ไม่ได้: cannot create the scratch file"))
       << line;
   EXPECT_EQ(api.request_count(), 1u);
   fs::create_directory(folder);
