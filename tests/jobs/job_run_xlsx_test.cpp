@@ -14,6 +14,7 @@
 #include "connectors/global_init.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
+#include "jobs/xlsx/run_attachment.h"
 #include "tests/support/fake_bot_api.h"
 #include "tests/support/test_db.h"
 #include "tests/support/test_env.h"
@@ -89,7 +90,8 @@ class JobRunXlsxTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    EXPECT_TRUE(fs::is_empty(machine / fs::path(u8"ชั่วคราว"))) << "a scratch file in the temp folder";
+    EXPECT_TRUE(fs::is_empty(machine / fs::path(u8"ชั่วคราว")))
+        << "a scratch file in the temp folder";
     EXPECT_TRUE(fs::is_empty(fs::current_path())) << "a scratch file in the working folder";
   }
 
@@ -266,6 +268,61 @@ TEST_F(JobRunXlsxTest, AFileLargerThanABotMaySendStaysBehindAndTheLineSaysHowLar
   EXPECT_NE(line.find(" MB เกินขีดจำกัด 0.0 MB ของ Telegram) → OPD"), std::string::npos) << line;
   EXPECT_EQ(api.request_count(), 1u);  // the text alone
   EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(folder_is_empty());
+}
+
+TEST_F(JobRunXlsxTest, AResultThatWouldPassTheLimitStopsEarlyAndAFileThatFitsIsNeverStopped) {
+  // Hashes barely compress: 20,000 rows make a file of several hundred KB.
+  const Json job =
+      job_with("SELECT seq AS id, MD5(seq) AS code FROM varnock_test.seq_1_to_20000 ORDER BY seq");
+  EXPECT_EQ(run(job), "[รายชื่อผู้ป่วย] ส่งแล้ว (200/20000 แถว + ไฟล์ 20000 แถว) → OPD");
+  ASSERT_EQ(documents().size(), 1u);
+  const std::uint64_t whole = documents()[0].document.size();
+
+  // Exactly the file's size: sent whole, the count never stops a file that fits.
+  EXPECT_EQ(run(job, 0, whole), "[รายชื่อผู้ป่วย] ส่งแล้ว (200/20000 แถว + ไฟล์ 20000 แถว) → OPD");
+  EXPECT_EQ(documents().size(), 2u);
+
+  // Half of it: stopped once the zipped rows pass the limit, well before the last row.
+  const std::string line = run(job, 0, whole / 2);
+  const std::string start =
+      "[รายชื่อผู้ป่วย] ส่งแล้ว (200/20000 แถว, ไม่ได้แนบไฟล์ Excel: ไฟล์จะใหญ่เกินขีดจำกัด " +
+      megabytes_text(whole / 2) + " ของ Telegram จึงหยุดเขียนที่แถว ";
+  ASSERT_TRUE(line.starts_with(start)) << line;
+  const std::uint64_t stopped_at = std::stoull(line.substr(start.size()));
+  EXPECT_GT(stopped_at, 5'000u) << line;
+  EXPECT_LT(stopped_at, 15'000u) << line;
+  EXPECT_TRUE(line.ends_with(" จาก 20000) → OPD")) << line;
+  EXPECT_EQ(documents().size(), 2u);
+  EXPECT_TRUE(folder_is_empty());
+}
+
+TEST_F(JobRunXlsxTest, NoRoomOnTheDiskForALargeResultIsTheRunsFailureAndTheTextStillGoes) {
+  // 350 rows of 5,000 characters: past the spool's memory, so the disk's room is asked.
+  const Json job = job_with("SELECT id, REPEAT('x', 5000) AS note FROM varnock_test.run_rows");
+  std::vector<fs::path> asked;
+  const std::string line = run(job, 0, 0, [&](const fs::path& folder) {
+    asked.push_back(folder);
+    return std::optional<std::uint64_t>(20 << 20);
+  });
+  EXPECT_TRUE(
+      line.starts_with("[รายชื่อผู้ป่วย] เกิดข้อผิดพลาด: ส่งข้อความแล้ว (200/350 แถว) → OPD "
+                       "แต่สร้างไฟล์ Excel ไม่ได้: พื้นที่ว่างบนดิสก์ของโฟลเดอร์โปรแกรมเหลือ 20 MB "
+                       "ไม่พอ: ผลลัพธ์นี้ต้องใช้ที่ชั่วคราวอย่างน้อย "))
+      << line;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], folder);
+  EXPECT_EQ(api.request_count(), 1u);  // the text alone
+  EXPECT_TRUE(folder_is_empty());
+}
+
+TEST_F(JobRunXlsxTest, AQueryThatFailsAfterItsRowsFilledTheSpoolLeavesNothingBehind) {
+  // Three MB of rows on the disk, then the server fails the statement (a subquery of two rows).
+  const std::string line = run(job_with(
+      "SELECT seq AS id, REPEAT('x', 1000) AS note,"
+      " IF(seq < 3000, seq, (SELECT 1 UNION SELECT 2)) AS late FROM varnock_test.seq_1_to_5000"));
+  EXPECT_TRUE(line.starts_with("[รายชื่อผู้ป่วย] เกิดข้อผิดพลาด: ")) << line;
+  EXPECT_EQ(api.request_count(), 0u);
   EXPECT_TRUE(folder_is_empty());
 }
 
