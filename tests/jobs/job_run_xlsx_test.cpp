@@ -301,8 +301,8 @@ TEST_F(JobRunXlsxTest, NoRoomOnTheDiskForALargeResultIsTheRunsFailureAndTheTextS
   // 350 rows of 5,000 characters: past the spool's memory, so the disk's room is asked.
   const Json job = job_with("SELECT id, REPEAT('x', 5000) AS note FROM varnock_test.run_rows");
   std::vector<fs::path> asked;
-  const std::string line = run(job, 0, 0, [&](const fs::path& folder) {
-    asked.push_back(folder);
+  const std::string line = run(job, 0, 0, [&](const fs::path& where) {
+    asked.push_back(where);
     return std::optional<std::uint64_t>(20 << 20);
   });
   EXPECT_TRUE(
