@@ -9,19 +9,14 @@
 namespace varnock::connectors {
 namespace {
 
-struct Column {
-  std::string name;
-  FieldConverter convert;
-};
-
-std::vector<Column> columns_of(MYSQL_RES* result) {
+std::vector<ResultColumn> columns_of(MYSQL_RES* result) {
   const unsigned count = mysql_num_fields(result);
   const MYSQL_FIELD* fields = mysql_fetch_fields(result);
   std::vector<std::string> names;
   for (unsigned i = 0; i < count; ++i) names.emplace_back(fields[i].name, fields[i].name_length);
   names = unique_column_names(std::move(names));
 
-  std::vector<Column> columns;
+  std::vector<ResultColumn> columns;
   for (unsigned i = 0; i < count; ++i) {
     columns.push_back(
         {std::move(names[i]), converter_for(fields[i].type, fields[i].flags, fields[i].charsetnr)});
@@ -29,7 +24,7 @@ std::vector<Column> columns_of(MYSQL_RES* result) {
   return columns;
 }
 
-Row convert_row(const std::vector<Column>& columns, MYSQL_ROW fields,
+Row convert_row(const std::vector<ResultColumn>& columns, MYSQL_ROW fields,
                 const unsigned long* lengths) {
   Row row;
   row.reserve(columns.size());
@@ -40,42 +35,16 @@ Row convert_row(const std::vector<Column>& columns, MYSQL_ROW fields,
   return row;
 }
 
-// Every value of a row, into `values` (kept from row to row).
-void convert_values(const std::vector<Column>& columns, MYSQL_ROW fields,
-                    const unsigned long* lengths, std::vector<Value>& values) {
-  values.resize(columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    values[i] = fields[i] ? columns[i].convert({fields[i], lengths[i]}) : Value(Null{});
-  }
-}
-
-Row row_of(const std::vector<Column>& columns, const std::vector<Value>& values) {
-  Row row;
-  row.reserve(columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) row.emplace_back(columns[i].name, values[i]);
-  return row;
-}
-
-// Reads every row; converts only the first `limit`, counts the rest. With a sink, every row is
-// converted and handed to it.
+// Reads every row; converts only the first `limit`, counts the rest. With a sink, every row also
+// goes to it unconverted, so the loop stays as quick as the server sends.
 void read_rows(const Connection& connection, const ResultSet& result, std::size_t limit,
-               RowSink* sink, FetchResult& out) {
+               RawRowSink* sink, FetchResult& out) {
   const auto columns = columns_of(result.native());
-  std::vector<Value> values;
-  if (sink) {
-    std::vector<std::string> names;
-    for (const Column& column : columns) names.push_back(column.name);
-    sink->begin(names);
-  }
+  if (sink) sink->begin(columns);
   while (MYSQL_ROW fields = mysql_fetch_row(result.native())) {
     const unsigned long* lengths = mysql_fetch_lengths(result.native());
-    if (sink) {
-      convert_values(columns, fields, lengths, values);
-      sink->row(values);
-      if (out.rows.size() < limit) out.rows.push_back(row_of(columns, values));
-    } else if (out.rows.size() < limit) {
-      out.rows.push_back(convert_row(columns, fields, lengths));
-    }
+    if (sink) sink->row(fields, lengths);
+    if (out.rows.size() < limit) out.rows.push_back(convert_row(columns, fields, lengths));
     ++out.total;
   }
   // An unbuffered read ends with no row both at the end and on a failure.
@@ -96,7 +65,7 @@ Connection test_db_conn(const nlohmann::ordered_json& db_cfg) {
 }
 
 FetchResult fetch_rows(const nlohmann::ordered_json& db_cfg, const std::string& sql,
-                       std::size_t limit_preview, RowSink* every_row) {
+                       std::size_t limit_preview, RawRowSink* every_row) {
   Connection connection = test_db_conn(db_cfg);
   connection.execute("SET SESSION group_concat_max_len = 150000");
   connection.query(sql);

@@ -47,6 +47,7 @@ AttachmentSettings attachment_settings(const RunSnapshot& snapshot) {
   settings.folder = snapshot.work_folder;
   if (snapshot.xlsx_sheet_rows != 0) settings.sheet_rows = snapshot.xlsx_sheet_rows;
   if (snapshot.xlsx_max_bytes != 0) settings.max_bytes = snapshot.xlsx_max_bytes;
+  settings.free_space = snapshot.xlsx_free_space;
   return settings;
 }
 
@@ -61,7 +62,8 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   const auto sql = record.find("sql");
   if (sql == record.end() || sql->is_null()) throw std::runtime_error(std::string(NO_SQL_TEXT));
 
-  // The workbook is written while the rows stream in: the query runs once.
+  // The query runs once: its rows go to the attachment's spool as they are read, and the workbook
+  // is written from it after the connection is closed.
   std::optional<RunAttachment> attachment;
   if (member_is_set(record, "attach_xlsx")) {
     attachment.emplace(attachment_settings(snapshot), outcome.name);
@@ -112,10 +114,11 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
                                  outcome.bot_token));
   }
   if (attachment->too_large()) {
-    return job_line(outcome.name,
-                    "ส่งแล้ว (" + counts + ", " +
-                        xlsx_too_large_text(attachment->size(), attachment->max_bytes()) + ") → " +
-                        target.unit);
+    const std::string why =
+        attachment->over_limit()
+            ? xlsx_stopped_text(attachment->rows(), result.total, attachment->max_bytes())
+            : xlsx_too_large_text(attachment->size(), attachment->max_bytes());
+    return job_line(outcome.name, "ส่งแล้ว (" + counts + ", " + why + ") → " + target.unit);
   }
   return job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " +
                                     std::to_string(attachment->rows()) + " แถว) → " + target.unit);

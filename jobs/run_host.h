@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,8 @@ struct RunSnapshot {
   // Rows per sheet and largest file to send; 0 means Excel's and Telegram's own (tests lower them).
   std::uint64_t xlsx_sheet_rows = 0;
   std::uint64_t xlsx_max_bytes = 0;
+  // The free bytes of the work folder's disk; the system's answer when empty (tests).
+  std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> xlsx_free_space;
   // The document's optional top-level "telegram_proxy" (empty = automatic), when it is text.
   std::string telegram_proxy;
 };

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
-#include <type_traits>
 
 #include "jobs/render_message.h"
 #include "jobs/xlsx/workbook_names.h"
@@ -25,6 +25,9 @@ constexpr std::size_t MIN_WIDTH = 6;
 constexpr std::size_t MAX_WIDTH = 60;
 constexpr std::size_t DATE_WIDTH = 10;
 constexpr std::size_t DATE_TIME_WIDTH = 19;
+// How often the file's size to come is looked at: often enough to stop within a few hundred KB of
+// XML, seldom enough to cost nothing next to the rows themselves.
+constexpr std::uint64_t METER_EVERY_ROWS = 1024;
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -93,10 +96,12 @@ std::string cut_to_cell(std::string_view text) {
 }  // namespace
 
 ResultWorkbook::ResultWorkbook(const std::string& file, std::string_view job_name,
-                               const std::string& scratch_folder, std::uint64_t sheet_rows)
+                               const std::string& scratch_folder, std::uint64_t sheet_rows,
+                               std::uint64_t max_file_bytes)
     : scratch_folder_(scratch_folder),
       job_name_(job_name),
-      sheet_rows_(std::clamp<std::uint64_t>(sheet_rows, 2, EXCEL_SHEET_ROWS)) {
+      sheet_rows_(std::clamp<std::uint64_t>(sheet_rows, 2, EXCEL_SHEET_ROWS)),
+      meter_(max_file_bytes) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = scratch_folder_.empty() ? nullptr : scratch_folder_.data();
@@ -158,6 +163,7 @@ void ResultWorkbook::start_sheet() {
     return;
   }
   sheets_.push_back(sheet_);
+  meter_.add_sheet(sheet_->optimize_tmpfile);
   worksheet_freeze_panes(sheet_, 1, 0);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(i),
@@ -167,16 +173,25 @@ void ResultWorkbook::start_sheet() {
   next_row_ = 1;
 }
 
-void ResultWorkbook::row(const std::vector<Value>& values) {
+bool ResultWorkbook::row(const std::vector<Value>& values) {
+  if (!failure_.empty() || over_limit_ || sheet_ == nullptr) return false;
+  if (rows_ % METER_EVERY_ROWS == 0 && rows_ != 0) {
+    try {
+      over_limit_ = meter_.over();
+    } catch (const std::exception& failure) {
+      failure_ = failure.what();
+    }
+    if (over_limit_ || !failure_.empty()) return false;
+  }
   ++rows_;
-  if (!failure_.empty() || sheet_ == nullptr) return;
   if (next_row_ >= sheet_rows_) start_sheet();
-  if (!failure_.empty()) return;
+  if (!failure_.empty()) return false;
   const std::size_t count = std::min(values.size(), columns_.size());
   for (std::size_t i = 0; i < count; ++i) {
     write_cell(next_row_, static_cast<std::uint16_t>(i), values[i]);
   }
   ++next_row_;
+  return failure_.empty();
 }
 
 void ResultWorkbook::write_text(std::uint32_t row, std::uint16_t column, std::string_view text) {
@@ -202,62 +217,68 @@ lxw_format* ResultWorkbook::decimal_format(std::size_t scale) {
   return format;
 }
 
-void ResultWorkbook::write_cell(std::uint32_t row, std::uint16_t column, const Value& value) {
-  std::visit(
-      Overloaded{
-          [](const Null&) {},
-          [&](const std::string& text) {
-    write_text(row, column, text); },
-          [&](const auto& whole)
-            requires std::is_integral_v<std::decay_t<decltype(whole)>>
-          {
-            bool fits = false;
-            if constexpr (std::is_signed_v<std::decay_t<decltype(whole)>>) {
-    fits = whole > -EXCEL_WHOLE_LIMIT && whole < EXCEL_WHOLE_LIMIT;
-            } else {
-    fits = whole < static_cast<std::uint64_t>(EXCEL_WHOLE_LIMIT);
-            }
-            const std::string text = std::to_string(whole);
-            if (fits) {
-    write_number(row, column, static_cast<double>(whole), formats_.whole, text.size());
-            } else {
+void ResultWorkbook::write_whole(std::uint32_t row, std::uint16_t column, bool fits,
+                                 const std::string& text, double number) {
+  if (fits) {
+    write_number(row, column, number, formats_.whole, text.size());
+  } else {
     write_text(row, column, text);
-            }
+  }
 }
-,
-    [&](const Decimal& decimal) {
-      const DecimalShape shape = decimal_shape(decimal.text);
-      double number = 0;
-      const char* begin = decimal.text.data();
-      if (*begin == '+') ++begin;
-      const auto [end, error] =
-          std::from_chars(begin, decimal.text.data() + decimal.text.size(), number);
-      if (shape.fits && error == std::errc() && end == decimal.text.data() + decimal.text.size()) {
-        write_number(row, column, number, decimal_format(shape.scale), decimal.text.size());
-      } else {
-        write_text(row, column, decimal.text);
-      }
-    },
-    [&](double number) { write_number(row, column, number, nullptr, value_text(value).size()); },
-    [&](const Date& date) {
-      if (!is_excel_date(date)) return write_text(row, column, value_text(value));
-      lxw_datetime at = excel_date_time(date, 0, 0, 0);
-      widen(column, DATE_WIDTH);
-      check(worksheet_write_datetime(sheet_, row, column, &at, formats_.date), "writing a cell");
-    },
-    [&](const DateTime& moment) {
-      if (!is_excel_date(moment.date)) return write_text(row, column, value_text(value));
-      lxw_datetime at = excel_date_time(moment.date, moment.hour, moment.minute,
-                                        moment.second + moment.microsecond / 1e6);
-      widen(column, DATE_TIME_WIDTH);
-      check(worksheet_write_datetime(sheet_, row, column, &at, formats_.date_time),
-            "writing a cell");
-    },
-    [&](const Time&) { write_text(row, column, value_text(value)); },
-    [&](const Bytes&) { write_text(row, column, value_text(value)); },
-}  // namespace varnock::jobs
-,
-      value);
+
+void ResultWorkbook::write_decimal(std::uint32_t row, std::uint16_t column,
+                                   const Decimal& decimal) {
+  const DecimalShape shape = decimal_shape(decimal.text);
+  double number = 0;
+  const char* begin = decimal.text.data();
+  const char* end = begin + decimal.text.size();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [stop, error] = std::from_chars(begin, end, number);
+  if (shape.fits && error == std::errc() && stop == end) {
+    write_number(row, column, number, decimal_format(shape.scale), decimal.text.size());
+  } else {
+    write_text(row, column, decimal.text);
+  }
+}
+
+void ResultWorkbook::write_date_time(std::uint32_t row, std::uint16_t column, const Date& date,
+                                     lxw_datetime at, lxw_format* format, std::size_t width,
+                                     const Value& value) {
+  if (!is_excel_date(date)) return write_text(row, column, value_text(value));
+  widen(column, width);
+  check(worksheet_write_datetime(sheet_, row, column, &at, format), "writing a cell");
+}
+
+void ResultWorkbook::write_cell(std::uint32_t row, std::uint16_t column, const Value& value) {
+  std::visit(Overloaded{
+                 [](const Null&) {},
+                 [&](const std::string& text) { write_text(row, column, text); },
+                 [&](std::int64_t whole) {
+                   write_whole(row, column, whole > -EXCEL_WHOLE_LIMIT && whole < EXCEL_WHOLE_LIMIT,
+                               std::to_string(whole), static_cast<double>(whole));
+                 },
+                 [&](std::uint64_t whole) {
+                   write_whole(row, column, whole < static_cast<std::uint64_t>(EXCEL_WHOLE_LIMIT),
+                               std::to_string(whole), static_cast<double>(whole));
+                 },
+                 [&](const Decimal& decimal) { write_decimal(row, column, decimal); },
+                 [&](double number) {
+                   write_number(row, column, number, nullptr, value_text(value).size());
+                 },
+                 [&](const Date& date) {
+                   write_date_time(row, column, date, excel_date_time(date, 0, 0, 0), formats_.date,
+                                   DATE_WIDTH, value);
+                 },
+                 [&](const DateTime& moment) {
+                   write_date_time(row, column, moment.date,
+                                   excel_date_time(moment.date, moment.hour, moment.minute,
+                                                   moment.second + moment.microsecond / 1e6),
+                                   formats_.date_time, DATE_TIME_WIDTH, value);
+                 },
+                 [&](const Time&) { write_text(row, column, value_text(value)); },
+                 [&](const Bytes&) { write_text(row, column, value_text(value)); },
+             },
+             value);
 }
 
 void ResultWorkbook::widen(std::uint16_t column, std::size_t width) {
@@ -266,6 +287,7 @@ void ResultWorkbook::widen(std::uint16_t column, std::size_t width) {
 
 void ResultWorkbook::close() {
   if (workbook_ == nullptr) throw std::runtime_error("the Excel workbook was closed already");
+  if (over_limit_) throw std::runtime_error("the Excel file would pass its size limit");
   if (failure_.empty() && sheets_.empty()) start_sheet();  // a statement without a result set
   for (lxw_worksheet* sheet : sheets_) {
     for (std::size_t i = 0; i < widths_.size(); ++i) {

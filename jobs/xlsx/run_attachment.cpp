@@ -15,40 +15,55 @@ constexpr std::string_view XLSX_CONTENT_TYPE =
 }  // namespace
 
 RunAttachment::RunAttachment(const AttachmentSettings& settings, std::string_view job_name) noexcept
-    : settings_(settings) {
+    : settings_(settings), job_name_(job_name) {
   try {
-    file_ = std::make_unique<WorkbookFile>(settings_.folder);
-    workbook_ = std::make_unique<ResultWorkbook>(file_->utf8_path(), job_name,
-                                                 workbook_file_detail::path_text(settings_.folder),
-                                                 settings_.sheet_rows);
+    spool_ =
+        std::make_unique<ResultSpool>(settings_.folder, settings_.max_bytes, settings_.free_space);
   } catch (const std::exception& failure) {
     failure_ = failure.what();
-    workbook_.reset();
   } catch (...) {
-    failure_ = "the Excel workbook could not be set up";
-    workbook_.reset();
+    failure_ = "the result's scratch file could not be made";
   }
 }
 
-RunAttachment::~RunAttachment() {
-  workbook_.reset();  // closes its scratch files before the file itself goes
-  file_.reset();
+RunAttachment::~RunAttachment() = default;
+
+connectors::RawRowSink* RunAttachment::sink() {
+  return spool_.get();
 }
 
-connectors::RowSink* RunAttachment::sink() {
-  return workbook_.get();
+void RunAttachment::write_workbook() {
+  file_ = std::make_unique<WorkbookFile>(settings_.folder);
+  ResultWorkbook workbook(file_->utf8_path(), job_name_,
+                          workbook_file_detail::path_text(settings_.folder), settings_.sheet_rows,
+                          settings_.max_bytes);
+  spool_->replay(workbook);
+  rows_ = workbook.rows();
+  spool_.reset();  // its room is free before the zip takes more
+  if (workbook.over_limit()) {
+    over_limit_ = true;
+    file_.reset();
+    return;
+  }
+  workbook.close();
+  size_ = file_->open_for_reading();
 }
 
 void RunAttachment::finish() noexcept {
-  if (!failure_.empty() || !workbook_) return;
-  try {
-    workbook_->close();
-    size_ = file_->open_for_reading();
-  } catch (const std::exception& failure) {
-    failure_ = failure.what();
-  } catch (...) {
-    failure_ = "the Excel file could not be written";
+  if (!failure_.empty() || !spool_) return;
+  if (!spool_->failure().empty()) {
+    failure_ = spool_->failure();
+  } else {
+    try {
+      write_workbook();
+    } catch (const std::exception& failure) {
+      failure_ = failure.what();
+    } catch (...) {
+      failure_ = "the Excel file could not be written";
+    }
   }
+  spool_.reset();
+  if (!failure_.empty()) file_.reset();
 }
 
 connectors::OutgoingDocument RunAttachment::document(std::string_view job_name,
@@ -103,6 +118,13 @@ std::string xlsx_not_sent_text(std::string_view counts, std::string_view unit,
 std::string xlsx_not_made_text(std::string_view counts, std::string_view unit,
                                std::string_view error) {
   return text_went(counts, unit) + " แต่สร้างไฟล์ Excel ไม่ได้: " + std::string(error);
+}
+
+std::string xlsx_stopped_text(std::uint64_t rows_written, std::uint64_t total,
+                              std::uint64_t limit) {
+  return "ไม่ได้แนบไฟล์ Excel: ไฟล์จะใหญ่เกินขีดจำกัด " + megabytes_text(limit) +
+         " ของ Telegram จึงหยุดเขียนที่แถว " + std::to_string(rows_written) + " จาก " +
+         std::to_string(total);
 }
 
 std::string xlsx_too_large_text(std::uint64_t size, std::uint64_t limit) {

@@ -47,6 +47,30 @@ class WorkbookFile {
   NativeHandle handle_ = NO_HANDLE;
 };
 
+// A run's own scratch file in the same folder and of the same name form, read and written only
+// through this object, that goes with it on every path, a killed program's included: on POSIX the
+// name is removed at once (the descriptor keeps the data), on Windows the system deletes the file
+// when its handle closes.
+class ScratchFile {
+ public:
+  // Throws std::runtime_error naming the folder and the system's reason.
+  explicit ScratchFile(const std::filesystem::path& folder);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // Adds `n` bytes at the end. Throws std::runtime_error (a full disk).
+  void append(const char* data, std::size_t n);
+  // Up to `n` bytes from `offset`; 0 only past the end. Throws std::runtime_error.
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t n) const;
+  std::uint64_t size() const { return size_; }
+
+ private:
+  std::filesystem::path path_;  // for failure texts only
+  WorkbookFile::NativeHandle handle_ = WorkbookFile::NO_HANDLE;
+  std::uint64_t size_ = 0;
+};
+
 // Removes every workbook file in `folder` that no live run holds. Never throws.
 void remove_stale_workbook_files(const std::filesystem::path& folder) noexcept;
 
@@ -62,6 +86,13 @@ std::uint64_t open_for_reading(WorkbookFile::NativeHandle& handle,
                                const std::filesystem::path& path);
 std::size_t read_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, char* buffer,
                     std::size_t n);
+// Creates a scratch file exclusively, held for reading and writing, that the system removes when
+// the handle closes; nothing when the name exists already. Throws std::runtime_error otherwise.
+std::optional<WorkbookFile::NativeHandle> create_scratch(const std::filesystem::path& path);
+// Writes all `n` bytes at `offset`. Throws std::runtime_error naming `path`.
+void write_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, const char* data,
+              std::size_t n, const std::filesystem::path& path);
+void close_handle(WorkbookFile::NativeHandle handle) noexcept;
 // Lets go of the file and removes it.
 void release_and_remove(WorkbookFile::NativeHandle handle,
                         const std::filesystem::path& path) noexcept;

@@ -59,6 +59,35 @@ std::size_t read_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, cha
   }
 }
 
+std::optional<WorkbookFile::NativeHandle> create_scratch(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    throw system_failure("cannot create the scratch file", path);
+  }
+  // Nameless from here on: nothing can open it, and it goes with the descriptor.
+  ::unlink(path.c_str());
+  return fd;
+}
+
+void write_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, const char* data,
+              std::size_t n, const std::filesystem::path& path) {
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd_of(handle), data, n, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw system_failure("cannot write the scratch file", path);
+    }
+    data += put;
+    offset += static_cast<std::uint64_t>(put);
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+void close_handle(WorkbookFile::NativeHandle handle) noexcept {
+  if (handle != WorkbookFile::NO_HANDLE) ::close(fd_of(handle));
+}
+
 void release_and_remove(WorkbookFile::NativeHandle handle,
                         const std::filesystem::path& path) noexcept {
   // Removed while still locked, so no start-up can take another file of that name meanwhile.

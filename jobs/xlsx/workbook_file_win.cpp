@@ -63,6 +63,39 @@ std::size_t read_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, cha
   return got;
 }
 
+std::optional<WorkbookFile::NativeHandle> create_scratch(const std::filesystem::path& path) {
+  // Shared with nobody; deleted by the system when the handle closes, a killed program's too.
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_EXISTS) return std::nullopt;
+    throw system_failure("cannot create the scratch file", path);
+  }
+  return reinterpret_cast<WorkbookFile::NativeHandle>(file);
+}
+
+void write_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, const char* data,
+              std::size_t n, const std::filesystem::path& path) {
+  while (n > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+    if (!WriteFile(handle_of(handle), data, want, &put, &at)) {
+      throw system_failure("cannot write the scratch file", path);
+    }
+    data += put;
+    offset += put;
+    n -= put;
+  }
+}
+
+void close_handle(WorkbookFile::NativeHandle handle) noexcept {
+  if (handle != WorkbookFile::NO_HANDLE) CloseHandle(handle_of(handle));
+}
+
 void release_and_remove(WorkbookFile::NativeHandle handle,
                         const std::filesystem::path& path) noexcept {
   // A file cannot be removed while a handle without FILE_SHARE_DELETE holds it.

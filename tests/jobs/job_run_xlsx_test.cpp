@@ -1,14 +1,20 @@
 // A run with "attach_xlsx": the real MariaDB test server, the fake Bot API, and the received
-// workbook opened by a real reader (openpyxl) and checked cell by cell.
+// workbook opened by a real reader (openpyxl) and checked cell by cell. Every folder is a Thai one,
+// as on a PC of a user named สมชาย: the application folder, the working (install) folder and the
+// system's temporary folder, and the last two must stay empty: scratch files belong in the first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "config/file_io.h"
 #include "connectors/global_init.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
+#include "jobs/xlsx/run_attachment.h"
 #include "tests/support/fake_bot_api.h"
 #include "tests/support/test_db.h"
 #include "tests/support/test_env.h"
@@ -35,6 +41,7 @@ class XlsxHost final : public RunHost {
     snapshot.work_folder = folder_;
     snapshot.xlsx_sheet_rows = sheet_rows;
     snapshot.xlsx_max_bytes = max_bytes;
+    snapshot.xlsx_free_space = free_space;
     return snapshot;
   }
   void show_preview(Rows rows) noexcept override { previews.push_back(std::move(rows)); }
@@ -44,28 +51,53 @@ class XlsxHost final : public RunHost {
   fs::path folder_;
   std::uint64_t sheet_rows = 0;
   std::uint64_t max_bytes = 0;
+  std::function<std::optional<std::uint64_t>(const fs::path&)> free_space;
   std::vector<Rows> previews;
   std::vector<std::string> lines;
 };
 
 class JobRunXlsxTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { connectors::global_init(); }
+  // One Thai machine for the whole suite: the temporary folder and the working folder are the
+  // process's, so they are set once.
+  static void SetUpTestSuite() {
+    connectors::global_init();
+    machine = test::make_temp_dir("varnock-xlsx-machine");
+    const fs::path temp = machine / fs::path(u8"ชั่วคราว");
+    const fs::path install = machine / fs::path(u8"โปรแกรม วาร์นอค");
+    fs::create_directories(temp);
+    fs::create_directories(install);
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+      test::set_env(name, config::file_io::path_text(temp));
+    }
+    fs::current_path(install);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::current_path(machine.parent_path(), ignored);
+    fs::remove_all(machine, ignored);
+  }
 
   void SetUp() override {
     ASSERT_NO_THROW(test::admin_sql(
         "CREATE TABLE IF NOT EXISTS varnock_test.run_rows (id INT PRIMARY KEY, ward VARCHAR(20));"
         "INSERT IGNORE INTO varnock_test.run_rows "
         "SELECT seq, CONCAT('ward-', seq) FROM varnock_test.seq_1_to_350;"));
-    folder = test::make_temp_dir("varnock-xlsx-run");
+    folder = machine / fs::path(u8"Users") / fs::path(u8"สมชาย") / "AppData" / "Roaming" /
+             ("Varnock-" + std::to_string(++runs));
+    fs::create_directories(folder);
   }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+    EXPECT_TRUE(fs::is_empty(machine / fs::path(u8"ชั่วคราว")))
+        << "a scratch file in the temp folder";
+    EXPECT_TRUE(fs::is_empty(fs::current_path())) << "a scratch file in the working folder";
   }
 
   // Runs one job on this thread and gives its one line.
-  std::string run(Json job, std::uint64_t sheet_rows = 0, std::uint64_t max_bytes = 0) {
+  std::string run(Json job, std::uint64_t sheet_rows = 0, std::uint64_t max_bytes = 0,
+                  std::function<std::optional<std::uint64_t>(const fs::path&)> free_space = {}) {
     Json whole = {{"db", test::test_db_settings()},
                   {"telegram", {{"unit", "OPD"}, {"bot_token", TOKEN}, {"chat_id", "-100"}}},
                   {"jobs", Json::array({std::move(job)})},
@@ -74,6 +106,7 @@ class JobRunXlsxTest : public ::testing::Test {
     XlsxHost host(config::Document(std::move(whole)), folder);
     host.sheet_rows = sheet_rows;
     host.max_bytes = max_bytes;
+    host.free_space = std::move(free_space);
     run_job_steps(host, host.doc_.jobs().at(0));
     EXPECT_EQ(host.lines.size(), 1u);
     return host.lines.empty() ? std::string() : host.lines.back();
@@ -99,6 +132,8 @@ class JobRunXlsxTest : public ::testing::Test {
   // Nothing of a run stays in its folder.
   bool folder_is_empty() const { return fs::is_empty(folder); }
 
+  static inline fs::path machine;
+  static inline int runs = 0;
   FakeBotApi api;
   fs::path folder;
 };
@@ -236,6 +271,61 @@ TEST_F(JobRunXlsxTest, AFileLargerThanABotMaySendStaysBehindAndTheLineSaysHowLar
   EXPECT_TRUE(folder_is_empty());
 }
 
+TEST_F(JobRunXlsxTest, AResultThatWouldPassTheLimitStopsEarlyAndAFileThatFitsIsNeverStopped) {
+  // Hashes barely compress: 20,000 rows make a file of several hundred KB.
+  const Json job =
+      job_with("SELECT seq AS id, MD5(seq) AS code FROM varnock_test.seq_1_to_20000 ORDER BY seq");
+  EXPECT_EQ(run(job), "[รายชื่อผู้ป่วย] ส่งแล้ว (200/20000 แถว + ไฟล์ 20000 แถว) → OPD");
+  ASSERT_EQ(documents().size(), 1u);
+  const std::uint64_t whole = documents()[0].document.size();
+
+  // Exactly the file's size: sent whole, the count never stops a file that fits.
+  EXPECT_EQ(run(job, 0, whole), "[รายชื่อผู้ป่วย] ส่งแล้ว (200/20000 แถว + ไฟล์ 20000 แถว) → OPD");
+  EXPECT_EQ(documents().size(), 2u);
+
+  // Half of it: stopped once the zipped rows pass the limit, well before the last row.
+  const std::string line = run(job, 0, whole / 2);
+  const std::string start =
+      "[รายชื่อผู้ป่วย] ส่งแล้ว (200/20000 แถว, ไม่ได้แนบไฟล์ Excel: ไฟล์จะใหญ่เกินขีดจำกัด " +
+      megabytes_text(whole / 2) + " ของ Telegram จึงหยุดเขียนที่แถว ";
+  ASSERT_TRUE(line.starts_with(start)) << line;
+  const std::uint64_t stopped_at = std::stoull(line.substr(start.size()));
+  EXPECT_GT(stopped_at, 5'000u) << line;
+  EXPECT_LT(stopped_at, 15'000u) << line;
+  EXPECT_TRUE(line.ends_with(" จาก 20000) → OPD")) << line;
+  EXPECT_EQ(documents().size(), 2u);
+  EXPECT_TRUE(folder_is_empty());
+}
+
+TEST_F(JobRunXlsxTest, NoRoomOnTheDiskForALargeResultIsTheRunsFailureAndTheTextStillGoes) {
+  // 350 rows of 5,000 characters: past the spool's memory, so the disk's room is asked.
+  const Json job = job_with("SELECT id, REPEAT('x', 5000) AS note FROM varnock_test.run_rows");
+  std::vector<fs::path> asked;
+  const std::string line = run(job, 0, 0, [&](const fs::path& where) {
+    asked.push_back(where);
+    return std::optional<std::uint64_t>(20 << 20);
+  });
+  EXPECT_TRUE(
+      line.starts_with("[รายชื่อผู้ป่วย] เกิดข้อผิดพลาด: ส่งข้อความแล้ว (200/350 แถว) → OPD "
+                       "แต่สร้างไฟล์ Excel ไม่ได้: พื้นที่ว่างบนดิสก์ของโฟลเดอร์โปรแกรมเหลือ 20 MB "
+                       "ไม่พอ: ผลลัพธ์นี้ต้องใช้ที่ชั่วคราวอย่างน้อย "))
+      << line;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], folder);
+  EXPECT_EQ(api.request_count(), 1u);  // the text alone
+  EXPECT_TRUE(folder_is_empty());
+}
+
+TEST_F(JobRunXlsxTest, AQueryThatFailsAfterItsRowsFilledTheSpoolLeavesNothingBehind) {
+  // Three MB of rows on the disk, then the server fails the statement (a subquery of two rows).
+  const std::string line = run(job_with(
+      "SELECT seq AS id, REPEAT('x', 1000) AS note,"
+      " IF(seq < 3000, seq, (SELECT 1 UNION SELECT 2)) AS late FROM varnock_test.seq_1_to_5000"));
+  EXPECT_TRUE(line.starts_with("[รายชื่อผู้ป่วย] เกิดข้อผิดพลาด: ")) << line;
+  EXPECT_EQ(api.request_count(), 0u);
+  EXPECT_TRUE(folder_is_empty());
+}
+
 TEST_F(JobRunXlsxTest, AFileThatFailsAfterTheTextIsTheRunsOneFailureAndSaysTheTextArrived) {
   struct Case {
     const char* what;
@@ -285,7 +375,7 @@ TEST_F(JobRunXlsxTest, AFolderThatCannotTakeTheFileStillLetsTheTextGo) {
   const std::string line = run(job_with("SELECT 1 AS id"));
   EXPECT_TRUE(
       line.starts_with("[รายชื่อผู้ป่วย] เกิดข้อผิดพลาด: ส่งข้อความแล้ว (1/1 แถว) → OPD "
-                       "แต่สร้างไฟล์ Excel ไม่ได้: cannot create the temporary file"))
+                       "แต่สร้างไฟล์ Excel ไม่ได้: cannot create the scratch file"))
       << line;
   EXPECT_EQ(api.request_count(), 1u);
   fs::create_directory(folder);

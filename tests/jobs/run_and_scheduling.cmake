@@ -17,7 +17,7 @@ else()
 endif()
 varnock_add_gtest(jobs_workbook_tests LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_parts_test.cpp ${killed_holder}
-  LIBS varnock_jobs varnock_test_support)
+  LIBS varnock_jobs varnock_connectors varnock::mariadb varnock_test_support)
 varnock_add_gtest(jobs_run_xlsx_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_xlsx_test.cpp
   LIBS varnock_jobs varnock_test_support)
