@@ -4,17 +4,11 @@
 #include "jobs/format/format_double.h"
 #include "jobs/format/quote.h"
 #include "jobs/render_message.h"
+#include "util/overloaded.h"
 #include "util/utf8.h"
 
 namespace varnock::jobs {
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 std::string date_text(const Date& d) {
   char buf[32];
@@ -59,7 +53,7 @@ std::string hex_text(std::string_view bytes) {
 
 std::string value_text(const Value& value) {
   return std::visit(
-      Overloaded{
+      util::Overloaded{
           [](const Null&) { return std::string("NULL"); },
           [](const std::string& s) { return s; },
           [](std::int64_t v) { return std::to_string(v); },
@@ -86,7 +80,7 @@ std::string value_text(const Value& value) {
 std::string value_repr(const Value& value) {
   std::string out;
   std::visit(
-      Overloaded{
+      util::Overloaded{
           [&](const Null&) { out = "None"; },
           [&](const std::string& s) { format::append_quoted_text(out, s, false); },
           [&](const Bytes& b) { format::append_quoted_bytes(out, b.data); },

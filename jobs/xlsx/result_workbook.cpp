@@ -10,6 +10,7 @@
 
 #include "jobs/render_message.h"
 #include "jobs/xlsx/workbook_names.h"
+#include "util/overloaded.h"
 #include "util/utf8.h"
 
 namespace varnock::jobs {
@@ -28,13 +29,6 @@ constexpr std::size_t DATE_TIME_WIDTH = 19;
 // How often the file's size to come is looked at: often enough to stop within a few hundred KB of
 // XML, seldom enough to cost nothing next to the rows themselves.
 constexpr std::uint64_t METER_EVERY_ROWS = 1024;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // A decimal's digits read: whether Excel keeps it whole, and its digits after the point.
 struct DecimalShape {
@@ -250,7 +244,7 @@ void ResultWorkbook::write_date_time(std::uint32_t row, std::uint16_t column, co
 }
 
 void ResultWorkbook::write_cell(std::uint32_t row, std::uint16_t column, const Value& value) {
-  std::visit(Overloaded{
+  std::visit(util::Overloaded{
                  [](const Null&) {},
                  [&](const std::string& text) { write_text(row, column, text); },
                  [&](std::int64_t whole) {

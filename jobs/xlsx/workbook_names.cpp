@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "util/ascii_text.h"
 #include "util/text.h"
 #include "util/utf8.h"
 
@@ -38,20 +39,13 @@ std::string replaced_and_cut(std::string_view text, bool (*forbidden)(char32_t),
   return out;
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string excel_sheet_name(std::string_view job_name, std::uint64_t number) {
   const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : std::string();
   std::string base = util::trim(job_name);
   if (base.empty()) base = "Sheet";
-  if (lower_ascii(base) == "history") base += "_";
+  if (util::ascii_lower(base) == "history") base += "_";
   base =
       replaced_and_cut(base, forbidden_in_sheet_name, EXCEL_SHEET_NAME_LIMIT - suffix.size(), true);
   if (base.starts_with('\'')) base.front() = '_';

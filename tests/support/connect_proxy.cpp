@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 #include <thread>
 
 #include "tests/support/loopback_socket.h"
+#include "util/ascii_text.h"
 
 namespace varnock::test {
 namespace {
@@ -26,15 +26,9 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string header_value(const std::string& head, const std::string& name) {
-  const std::string wanted = "\r\n" + lower(name) + ":";
-  const std::size_t at = lower(head).find(wanted);
+  const std::string wanted = "\r\n" + util::ascii_lower(name) + ":";
+  const std::size_t at = util::ascii_lower(head).find(wanted);
   if (at == std::string::npos) return {};
   std::size_t start = at + wanted.size();
   while (start < head.size() && head[start] == ' ') ++start;
