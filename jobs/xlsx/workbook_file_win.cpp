@@ -20,6 +20,14 @@ HANDLE handle_of(WorkbookFile::NativeHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+// Reads and writes name their offset, so the file has no position to keep.
+OVERLAPPED overlapped_at(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
 }  // namespace
 
 std::optional<WorkbookFile::NativeHandle> create_exclusive(const std::filesystem::path& path) {
@@ -50,9 +58,7 @@ std::uint64_t open_for_reading(WorkbookFile::NativeHandle& handle,
 
 std::size_t read_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, char* buffer,
                     std::size_t n) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = overlapped_at(offset);
   DWORD got = 0;
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
   if (!ReadFile(handle_of(handle), buffer, want, &got, &at)) {
@@ -78,9 +84,7 @@ std::optional<WorkbookFile::NativeHandle> create_scratch(const std::filesystem::
 void write_at(WorkbookFile::NativeHandle handle, std::uint64_t offset, const char* data,
               std::size_t n, const std::filesystem::path& path) {
   while (n > 0) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    OVERLAPPED at = overlapped_at(offset);
     DWORD put = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
     if (!WriteFile(handle_of(handle), data, want, &put, &at)) {
