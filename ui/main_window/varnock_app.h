@@ -32,10 +32,10 @@ class VarnockApp {
  public:
   using LogHook = LogChannel::Hook;
 
-  // Builds the window into the root window of `root`: fonts and styles, the document loaded
-  // afresh from config.json, the title, the scheduler (started), the widgets, the job table and
-  // the schedule of every enabled job.
-  explicit VarnockApp(tk::Interp& root);
+  // Builds the window into the root window of `root`: fonts and styles, the document (`document`,
+  // else loaded afresh from config.json), the title, the scheduler (started), the widgets, the job
+  // table and the schedule of every enabled job.
+  explicit VarnockApp(tk::Interp& root, std::optional<config::Document> document = std::nullopt);
   // Stops the scheduler and detaches the window from job runs still under way; their remaining
   // previews and lines are dropped.
   ~VarnockApp();
