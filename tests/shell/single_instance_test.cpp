@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "config/file_io.h"
 #include "tests/shell/temp_folder.h"
 #include "tests/support/test_env.h"
 
@@ -119,8 +120,10 @@ TEST(SingleInstance, TheTwoLocksDecideTheStart) {
     SCOPED_TRACE(testing::Message() << "user " << static_cast<int>(c.user) << ", folder "
                                     << static_cast<int>(c.folder));
     fixtures::TempFolder scratch;
-    // A folder that cannot hold a lock: its name is taken by a file.
-    fs::path config_dir = scratch.path() / "Varnock";
+    // Under a Thai user name, as on a Thai PC. A folder that cannot hold a lock: its name is taken
+    // by a file.
+    const fs::path config_dir = scratch.path() / fs::path(u8"สมชาย") / "Varnock";
+    fs::create_directories(config_dir.parent_path());
     if (c.folder == Given::impossible) {
       fixtures::write_file(config_dir, "not a folder");
     } else {
@@ -146,7 +149,8 @@ TEST(SingleInstance, TheTwoLocksDecideTheStart) {
     ASSERT_EQ(warnings.size(), c.warnings);
     if (c.folder == Given::impossible) {
       // It names the folder and the lock file that could not be made there.
-      EXPECT_NE(warnings.back().find("ล็อกโฟลเดอร์การตั้งค่า " + config_dir.string() + " ไม่ได้"),
+      EXPECT_NE(warnings.back().find("ล็อกโฟลเดอร์การตั้งค่า " + config::file_io::path_text(config_dir) +
+                                     " ไม่ได้"),
                 std::string::npos)
           << warnings.back();
       EXPECT_NE(warnings.back().find("varnock.lock"), std::string::npos) << warnings.back();
