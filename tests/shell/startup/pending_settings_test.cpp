@@ -160,5 +160,20 @@ TEST_F(PendingSettings, StillHeldAtLoginTheMainWindowRunsWithThemAndWritesThemLa
       << "the main window never wrote the settings saved before login";
 }
 
+// The operator closes the login window while the file is still held: the end of the run writes the
+// settings once the file is free, within the wait for a busy file.
+TEST_F(PendingSettings, ClosedAtTheLoginWindowTheyAreWrittenAsTheProgramEnds) {
+  open_login(in, session_);
+  {
+    ConfigHold hold(config_, 2s);
+    save_host_from_login_window("host-before-closing");
+    EXPECT_TRUE(fell_back_at_last_save());
+    session_.login->_on_close();
+  }
+  EXPECT_EQ(stored_host(config_), "host-at-start");
+  write_pending_config(session_);
+  EXPECT_EQ(stored_host(config_), "host-before-closing");
+}
+
 }  // namespace
 }  // namespace varnock::shell
