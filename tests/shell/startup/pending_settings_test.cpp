@@ -165,7 +165,8 @@ TEST_F(PendingSettings, StillHeldAtLoginTheMainWindowRunsWithThemAndWritesThemLa
 TEST_F(PendingSettings, ClosedAtTheLoginWindowTheyAreWrittenAsTheProgramEnds) {
   open_login(in, session_);
   {
-    ConfigHold hold(config_, 2s);
+    // Longer than the save's own wait for the file, also on a slow machine.
+    ConfigHold hold(config_, 5s);
     save_host_from_login_window("host-before-closing");
     EXPECT_TRUE(fell_back_at_last_save());
     session_.login->_on_close();

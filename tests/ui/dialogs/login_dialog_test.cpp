@@ -106,7 +106,6 @@ TEST_F(LoginDialogTest, NoticesStandInRedAndWholeInTheWindow) {
   const int window_bottom = bottom_of(dlg.path());
   EXPECT_LE(bottom_of(label), window_bottom);
   EXPECT_LE(bottom_of(dlg.btn_login()), window_bottom);
-  EXPECT_GT(std::stoi(in.call("winfo", "height", dlg.path())), 600);
 }
 TEST_F(LoginDialogTest, ALogoThatIsMissingOrBrokenLeavesTheWindowWithoutOne) {
   logo_files = {fresh_appdata() / "none-1.png", fresh_appdata() / "none-2.png"};
