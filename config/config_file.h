@@ -43,6 +43,10 @@ void set_hidden_windows(const std::filesystem::path& path);
 // The fallback file: the application folder, "data", "config.json"; computed at each call.
 std::filesystem::path fallback_config_path();
 
+// How often a document that is ahead of its file (FileNotes::behind_file) is written to it again,
+// once each time without waiting, while the program runs.
+inline constexpr int REWRITE_INTERVAL_MS = 5000;
+
 // What a save does when another program holds the file: wait a moment for it (about 1.4 s, the
 // hold of an antivirus or backup tool), or give up at once (a retry that comes back by itself).
 enum class BusyFile { wait, give_up };

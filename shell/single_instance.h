@@ -1,40 +1,61 @@
-// One program per user and configuration folder. Two programs on one configuration would each run
-// the scheduler, so every report would arrive twice, and each would save over the other's edits.
-// A second start (autostart at login plus a double-click on the icon) finds the first, asks it to
-// come to the front and ends without touching config.json.
+// One program per configuration folder. Two programs on one configuration would each run the
+// scheduler, so every report would arrive twice, and each would save over the other's edits.
+// A second start (autostart at login plus a double-click on the icon, or the same user on a
+// second PC with a roaming AppData) finds the first and ends without touching config.json; one in
+// the same session first asks it to come to the front.
 //
-// The claim is a named mutex on Windows (per session, named after the folder) and a lock on a file
-// in the folder elsewhere; the request to come to the front is a named event on Windows and a FIFO
-// in the folder elsewhere. The first program looks for requests from its event loop.
+// Two locks decide (shell/single_instance_locks.h): a claim per user and folder, and a lock in the
+// folder itself. Either one held by another program stops the start. A lock that cannot be taken
+// for another reason (a read-only folder without its lock file, a share that refuses locks) does
+// not stop it: the program cannot know of another then, and says so.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/single_instance_locks.h"
 
 namespace varnock::shell {
 
+class SingleInstance;
+
+struct InstanceClaim {
+  // Absent when another program has the configuration.
+  std::unique_ptr<SingleInstance> instance;
+  // Only when absent: true when the other program holds the folder lock alone, so it runs in
+  // another session, for another user or on another PC, and cannot be brought to the front here.
+  bool holder_elsewhere = false;
+};
+
 class SingleInstance {
  public:
-  // Claims `config_dir` for this process. Nothing when another process holds it: that process has
-  // then been asked to come to the front. The claim lasts as long as the object.
-  static std::unique_ptr<SingleInstance> claim(const std::filesystem::path& config_dir);
+  // Claims `config_dir` for this process. The claim lasts as long as the instance.
+  static InstanceClaim claim(const std::filesystem::path& config_dir);
 
-  struct Handles;
   class Key {
     friend class SingleInstance;
     Key() = default;
   };
-  SingleInstance(Key, std::unique_ptr<Handles> handles);
+  SingleInstance(Key, std::unique_ptr<HeldLock> user_claim, std::unique_ptr<HeldLock> folder_lock,
+                 std::unique_ptr<FrontRequests> front, std::vector<std::string> warnings);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // One Thai line for each lock that could not be taken, for the log and the login window.
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   // True when a later start has asked this process to come to the front since the last call.
   // Never blocks.
   bool take_front_request();
 
  private:
-  std::unique_ptr<Handles> handles_;
+  std::unique_ptr<HeldLock> user_claim_;
+  std::unique_ptr<HeldLock> folder_lock_;
+  std::unique_ptr<FrontRequests> front_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace varnock::shell

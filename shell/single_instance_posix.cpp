@@ -1,17 +1,23 @@
-#include "shell/single_instance.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "config/file_io_internal.h"
+#include "shell/single_instance_locks.h"
 
 namespace varnock::shell {
 namespace {
 
-constexpr const char* LOCK_FILE = "varnock.lock";
-constexpr const char* FRONT_FIFO = "varnock.front";
+namespace fs = std::filesystem;
+
+constexpr const char* FOLDER_LOCK_FILE = "varnock.lock";
 
 class Descriptor {
  public:
@@ -30,56 +36,149 @@ class Descriptor {
   int fd_;
 };
 
-// Asks the holder to come to the front: one byte into its FIFO. A holder still starting up may
-// have no FIFO yet; it then simply stays where it is.
-void ask_holder_to_front(const std::filesystem::path& fifo) {
-  Descriptor writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (writer.get() < 0) return;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(writer.get(), &byte, 1);
+class FlockedFile : public HeldLock {
+ public:
+  explicit FlockedFile(Descriptor fd) : fd_(std::move(fd)) {}
+
+ private:
+  Descriptor fd_;  // closing it ends the lock
+};
+
+std::string problem(int error, const fs::path& path) {
+  return config::file_io::internal::make_error(std::error_code(error, std::generic_category()),
+                                               path)
+      .description;
 }
+
+LockAttempt failure(std::string problem) {
+  return {LockState::failed, nullptr, std::move(problem)};
+}
+
+LockAttempt lock(Descriptor fd, const fs::path& path) {
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+    return {LockState::taken, std::make_unique<FlockedFile>(std::move(fd)), {}};
+  if (errno == EWOULDBLOCK) return {LockState::held, nullptr, {}};
+  return failure(problem(errno, path));
+}
+
+// The user's own place for the claim and the FIFO: $XDG_RUNTIME_DIR, else a folder of the user's
+// own in /tmp. Never the configuration folder, which may be read-only or shared.
+std::optional<fs::path> user_place(std::string& why) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
+    return fs::path(runtime);
+  const fs::path dir = fs::path("/tmp") / ("varnock-" + std::to_string(::geteuid()));
+  if (::mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+    why = problem(errno, dir);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    why = problem(errno, dir);
+    return std::nullopt;
+  }
+  // Anybody can make a folder of that name first: only one of this user's, closed to others, will
+  // do.
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    why = "not a private folder of this user: " + config::file_io::path_text(dir);
+    return std::nullopt;
+  }
+  return dir;
+}
+
+// The folder as one text for all its spellings (relative, through a symbolic link).
+std::string folder_text(const fs::path& config_dir) {
+  std::error_code ec;
+  fs::path full = fs::weakly_canonical(config_dir, ec);
+  if (ec) full = fs::absolute(config_dir, ec).lexically_normal();
+  return full.string();
+}
+
+std::optional<fs::path> user_file(const fs::path& config_dir, std::string_view suffix,
+                                  std::string& why) {
+  const std::optional<fs::path> place = user_place(why);
+  if (!place) return std::nullopt;
+  return *place / ("varnock-" + folder_key(folder_text(config_dir)) + std::string(suffix));
+}
+
+bool cannot_write(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+class FifoRequests : public FrontRequests {
+ public:
+  explicit FifoRequests(Descriptor reader) : reader_(std::move(reader)) {}
+  bool take() override {
+    bool asked = false;
+    char buffer[64];
+    for (;;) {
+      const ssize_t n = ::read(reader_.get(), buffer, sizeof buffer);
+      if (n <= 0) break;  // EOF (no writer) or EAGAIN: nothing more for now
+      asked = true;
+    }
+    return asked;
+  }
+
+ private:
+  Descriptor reader_;  // never blocking
+};
 
 }  // namespace
 
-struct SingleInstance::Handles {
-  Descriptor lock;
-  Descriptor front;  // the FIFO's reading end, never blocking
-};
+LockAttempt take_user_claim(const fs::path& config_dir) try {
+  std::string why;
+  const std::optional<fs::path> path = user_file(config_dir, ".lock", why);
+  if (!path) return failure(why);
+  Descriptor fd(::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
+                       S_IRUSR | S_IWUSR));
+  if (fd.get() < 0) return failure(problem(errno, *path));
+  return lock(std::move(fd), *path);
+} catch (const std::exception& e) {
+  return failure(e.what());
+}
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const std::filesystem::path& config_dir) {
-  auto handles = std::make_unique<Handles>();
-  const std::filesystem::path lock_path = config_dir / LOCK_FILE;
-  const std::filesystem::path fifo_path = config_dir / FRONT_FIFO;
-  handles->lock =
-      Descriptor(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  // A folder where the lock cannot even be made (read-only, full) must not stop the program.
-  if (handles->lock.get() >= 0 && ::flock(handles->lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      ask_holder_to_front(fifo_path);
-      return nullptr;
-    }
-  }
+LockAttempt take_folder_lock(const fs::path& config_dir) {
+  const fs::path path = config_dir / FOLDER_LOCK_FILE;
+  Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR));
+  if (fd.get() >= 0) return lock(std::move(fd), path);
+  const int create_error = errno;
+  if (!cannot_write(create_error)) return failure(problem(create_error, path));
+  // A folder that cannot be written: a lock needs no writing, so the lock file of an earlier
+  // start will do, and without one the folder itself. Which of the two is fixed by the folder, so
+  // every start on it picks the same.
+  fd = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() >= 0) return lock(std::move(fd), path);
+  if (errno != ENOENT) return failure(problem(errno, path));
+  fd = Descriptor(::open(config_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return failure(problem(create_error, path));
+  return lock(std::move(fd), config_dir);
+}
+
+std::unique_ptr<FrontRequests> listen_for_front_requests(const fs::path& config_dir) try {
+  std::string why;
+  const std::optional<fs::path> fifo = user_file(config_dir, ".front", why);
+  if (!fifo) return nullptr;
   struct stat st {};
-  if (::lstat(fifo_path.c_str(), &st) == 0 && !S_ISFIFO(st.st_mode)) ::unlink(fifo_path.c_str());
-  ::mkfifo(fifo_path.c_str(), S_IRUSR | S_IWUSR);
-  handles->front = Descriptor(::open(fifo_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  return std::make_unique<SingleInstance>(Key{}, std::move(handles));
+  if (::lstat(fifo->c_str(), &st) == 0 && !S_ISFIFO(st.st_mode)) ::unlink(fifo->c_str());
+  ::mkfifo(fifo->c_str(), S_IRUSR | S_IWUSR);
+  Descriptor reader(::open(fifo->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (reader.get() < 0) return nullptr;
+  return std::make_unique<FifoRequests>(std::move(reader));
+} catch (const std::exception&) {
+  return nullptr;
 }
 
-bool SingleInstance::take_front_request() {
-  if (handles_->front.get() < 0) return false;
-  bool asked = false;
-  char buffer[64];
-  for (;;) {
-    const ssize_t n = ::read(handles_->front.get(), buffer, sizeof buffer);
-    if (n <= 0) break;  // EOF (no writer) or EAGAIN: nothing more for now
-    asked = true;
-  }
-  return asked;
+// One byte into the holder's FIFO. A holder still starting up may have no FIFO yet; it then simply
+// stays where it is.
+void ask_holder_to_front(const fs::path& config_dir) try {
+  std::string why;
+  const std::optional<fs::path> fifo = user_file(config_dir, ".front", why);
+  if (!fifo) return;
+  Descriptor writer(::open(fifo->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  struct stat st {};
+  if (writer.get() < 0 || ::fstat(writer.get(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(writer.get(), &byte, 1);
+} catch (const std::exception&) {
 }
-
-SingleInstance::SingleInstance(Key, std::unique_ptr<Handles> handles)
-    : handles_(std::move(handles)) {}
-SingleInstance::~SingleInstance() = default;
 
 }  // namespace varnock::shell

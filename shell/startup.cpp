@@ -80,13 +80,46 @@ void watch_front_requests(ui::tk::Interp& interp, SingleInstance& instance) {
                [&interp, &instance] { watch_front_requests(interp, instance); });
 }
 
-// What the loader had to say goes to the log file: no log pane exists yet.
-void log_load_warnings(const config::LoadReport& report) {
-  if (report.warnings.empty()) return;
+// What the start has to say goes to the log file: no log pane exists yet.
+void log_to_file(LogLevel level, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
   try {
     FileLogger& logger = init_file_logger();
-    for (const std::string& warning : report.warnings) logger.log(LogLevel::error, warning);
-  } catch (const LogFileError&) {  // without a log file the warnings have nowhere to go
+    for (const std::string& line : lines) logger.log(level, line);
+  } catch (const LogFileError&) {  // without a log file the lines have nowhere to go
+  }
+}
+
+// Until the main window takes the start-up document over, writes it every few seconds to the file
+// it is ahead of, without waiting for a busy file. It looks again after a success too: a later
+// save from the settings window may fall back in its turn.
+void rewrite_when_behind(ui::tk::Interp& interp, Session& session) {
+  session.rewrite_timer.clear();
+  if (session.app) return;
+  const std::optional<std::filesystem::path> behind = session.cfg.file_notes().behind_file;
+  if (behind && config::_safe_write_json(*behind, session.cfg, config::BusyFile::give_up).ok) {
+    log_to_file(LogLevel::info, {"บันทึกการตั้งค่าลง " + config::file_io::path_text(*behind) +
+                                 " ได้แล้ว: ไฟล์หลักมีการตั้งค่าล่าสุดอีกครั้ง"});
+  }
+  session.rewrite_timer = interp.after(
+      config::REWRITE_INTERVAL_MS, [&interp, &session] { rewrite_when_behind(interp, session); });
+}
+
+// The program that holds the configuration runs where it cannot be brought to the front from
+// here: without a word, the user would see nothing happen.
+void tell_of_holder_elsewhere(const std::filesystem::path& config_dir) {
+  try {
+    register_program_fonts(resource_path("fonts"));
+    ui::tk::Interp interp("varnock");
+    prepare_root(interp);
+    interp.call("wm", "withdraw", ".");
+    ui::tk::show_info(interp, "Varnock เปิดอยู่แล้ว",
+                      "Varnock ที่ใช้การตั้งค่าใน " + config::file_io::path_text(config_dir) +
+                          " เปิดอยู่แล้วบนเครื่องอื่น หรือโดยผู้ใช้อื่น:\nเปิดได้ทีละโปรแกรมต่อการตั้งค่าหนึ่งชุด "
+                          "เพื่อไม่ให้รายงานถูกส่งซ้ำ ให้ปิดโปรแกรมนั้นก่อนแล้วเปิดที่นี่ใหม่");
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "Varnock is already running on this configuration elsewhere: %s\n",
+                 failure.what());
   }
 }
 
@@ -120,28 +153,41 @@ void open_login(ui::tk::Interp& interp, Session& session) {
   jobs::remove_stale_workbook_files(config::CONFIG_PATH().parent_path());
   config::LoadReport report;
   session.cfg = config::load_config(&report);
-  log_load_warnings(report);
+  log_to_file(LogLevel::error, report.warnings);
   // No event has been processed yet, so the root window never shows before login.
   interp.call("wm", "withdraw", ".");
+  ui::LoginServices services = login_services(interp);
+  services.notices = session.start_warnings;
   session.login = std::make_unique<ui::LoginDialog>(
       interp, ".", session.cfg, [&interp, &session] { launch_main(interp, session); },
-      login_services(interp));
+      std::move(services));
+  // The login and settings windows save this document; a save that fell back is retried from
+  // here until login.
+  rewrite_when_behind(interp, session);
 }
 
 void launch_main(ui::tk::Interp& interp, Session& session) {
-  // The main window reads config.json afresh: a save from the login or settings window that found
-  // the file held by another program must reach it first.
+  if (!session.rewrite_timer.empty()) {
+    interp.after_cancel(session.rewrite_timer);
+    session.rewrite_timer.clear();
+  }
+  // A save from the login or settings window that found config.json held by another program gets
+  // one more try, waiting for the file a moment. When even that fails, the main window runs with
+  // this document instead of the older config.json, and goes on writing it.
   std::optional<std::filesystem::path> behind = session.cfg.file_notes().behind_file;
   if (behind && config::_safe_write_json(*behind, session.cfg).ok) behind.reset();
+  std::optional<config::Document> ahead;
+  if (behind) ahead = session.cfg.deep_copy();
   try {
     interp.call("wm", "deiconify", ".");
     // Mirrored from the first line on: the schedule lines of the build reach the file too.
-    session.app = std::make_unique<ui::VarnockApp>(interp, mirror_into_file_log);
+    session.app = std::make_unique<ui::VarnockApp>(interp, std::move(ahead), mirror_into_file_log);
+    for (const std::string& warning : session.start_warnings) session.app->logmsg(warning);
     if (behind) {
       session.app->logmsg("คำเตือน: การตั้งค่าที่บันทึกก่อนเข้าสู่ระบบยังเขียนลง " +
                           config::file_io::path_text(*behind) + " ไม่ได้ และอยู่ในไฟล์สำรอง " +
                           config::file_io::path_text(config::fallback_config_path()) +
-                          " เท่านั้น: บันทึกการตั้งค่าอีกครั้งเมื่อไฟล์ว่าง");
+                          ": โปรแกรมใช้การตั้งค่านี้ และจะเขียนลงไฟล์หลักเองเมื่อไฟล์ว่าง");
     }
   } catch (const std::exception& failure) {
     // Without its main window the program has nothing left to show: say why and end.
@@ -154,13 +200,23 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
   }
 }
 
+void write_pending_config(Session& session) {
+  config::Document& document = session.app ? session.app->cfg : session.cfg;
+  if (const std::optional<std::filesystem::path> behind = document.file_notes().behind_file)
+    config::_safe_write_json(*behind, document);
+}
+
 int run_application() {
   // Fixed before anything else; working it out creates the application folder.
-  config::CONFIG_PATH();
+  const std::filesystem::path config_dir = config::CONFIG_PATH().parent_path();
   // A second program on the same configuration would send every report twice.
-  const std::unique_ptr<SingleInstance> instance =
-      SingleInstance::claim(config::CONFIG_PATH().parent_path());
-  if (!instance) return EXIT_SUCCESS;
+  InstanceClaim claim = SingleInstance::claim(config_dir);
+  if (!claim.instance) {
+    if (claim.holder_elsewhere) tell_of_holder_elsewhere(config_dir);
+    return EXIT_SUCCESS;
+  }
+  SingleInstance& instance = *claim.instance;
+  log_to_file(LogLevel::error, instance.warnings());
   try {
     connectors::global_init();
   } catch (const std::exception& failure) {
@@ -177,7 +233,8 @@ int run_application() {
     return EXIT_FAILURE;
   }
   Session session;
-  watch_front_requests(*interp, *instance);
+  session.start_warnings = instance.warnings();
+  watch_front_requests(*interp, instance);
   prepare_root(*interp);
   try {
     open_login(*interp, session);
@@ -186,6 +243,7 @@ int run_application() {
     return EXIT_FAILURE;
   }
   interp->run();
+  write_pending_config(session);
   end_process(EXIT_SUCCESS);
 }
 

@@ -10,3 +10,8 @@ varnock_add_gtest(shell_startup_test LABELS gui
   LIBS varnock_shell varnock_tk_harness)
 # The program test drives the real executable.
 add_dependencies(shell_startup_test varnock)
+# Settings held back from config.json before login; each test in a process and profile of its own.
+varnock_add_gtest(shell_pending_settings_test LABELS gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/pending_settings_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../ui/dialogs/fresh_profile.cpp
+  LIBS varnock_shell varnock_tk_harness varnock_test_support)

@@ -443,3 +443,75 @@ TEST_F(WholeProgram, ASecondStartBringsTheFirstToTheFrontAndEndsWithoutTouchingT
 
 }  // namespace
 }  // namespace varnock::test
+
+namespace varnock::test {
+namespace {
+
+// The title of the box a start shows when the configuration is taken where it cannot reach.
+constexpr std::string_view TAKEN_ELSEWHERE_TITLE = "Varnock เปิดอยู่แล้ว";
+
+// The same program on another PC that reaches the same configuration folder (a roaming or
+// redirected AppData). Under Wine: a second prefix, whose Wine server shares no named object with
+// the first's, as two Windows PCs share none. On Linux: another per-user place, as another
+// session or user has.
+struct AnotherPc {
+  ProgramUnderTest program;
+  std::string wine_prefix;  // under Wine
+};
+
+AnotherPc another_pc(const ProgramUnderTest& program, const fs::path& run_dir) {
+  AnotherPc pc{program, {}};
+  if (program.windows) {
+    pc.wine_prefix = run_program({VARNOCK_SOURCE_DIR "/scripts/windows/wine-prefix", "another-pc"});
+    while (!pc.wine_prefix.empty() && pc.wine_prefix.back() == '\n') pc.wine_prefix.pop_back();
+    pc.program.environment["WINEPREFIX"] = pc.wine_prefix;
+    pc.program.environment["VARNOCK_KEEP_DISPLAY"] = "1";
+  } else {
+    const fs::path runtime = run_dir / "another-pc-runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    pc.program.environment["XDG_RUNTIME_DIR"] = runtime.string();
+  }
+  return pc;
+}
+
+TEST_F(WholeProgram, AStartOnAnotherPcOnTheSameConfigurationSaysWhyAndEnds) {
+  const ProgramUnderTest program = program_under_test(appdata_);
+  ChildProcess first(program.argv, program.environment, run_dir_ / "first-output.txt");
+  ASSERT_TRUE(wait_for_login_window(first)) << "no login window; the output is in " << run_dir_;
+  std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 300));
+  const std::string config_before = read_file(app_dir_ / "config.json");
+  const auto written_before = fs::last_write_time(app_dir_ / "config.json");
+
+  const AnotherPc pc = another_pc(program, run_dir_);
+  ChildProcess second(pc.program.argv, pc.program.environment, run_dir_ / "second-output.txt");
+  std::optional<std::string> box;
+  wait_until(
+      [&] {
+        box = find_window_by_title(TAKEN_ELSEWHERE_TITLE);
+        return box.has_value() || !second.running();
+      },
+      Clock::now() + seconds(program.windows ? 90 : 30));
+  save_screenshot(run_dir_ / "another-pc-start.png");
+  if (box) {
+    focus_window(*box);
+    press_key("Return");
+  }
+  const bool second_ended =
+      wait_until([&] { return !second.running(); }, Clock::now() + seconds(20));
+  const bool first_running = first.running();
+  end_program(first, program);
+  if (!pc.wine_prefix.empty()) {
+    run_program({"env", "WINEPREFIX=" + pc.wine_prefix, "wineserver", "-k"}, false);
+  }
+
+  EXPECT_TRUE(box) << "the second start showed no word of the program that runs elsewhere";
+  EXPECT_TRUE(second_ended) << "the second start kept running beside the first";
+  EXPECT_EQ(WEXITSTATUS(second.stop()), 0);
+  EXPECT_TRUE(first_running) << "the first program ended";
+  EXPECT_EQ(read_file(app_dir_ / "config.json"), config_before);
+  EXPECT_EQ(fs::last_write_time(app_dir_ / "config.json"), written_before);
+}
+
+}  // namespace
+}  // namespace varnock::test

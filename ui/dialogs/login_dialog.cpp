@@ -15,6 +15,9 @@ namespace {
 
 constexpr const char* SETTINGS_CHORD = "<Control-Shift-B>";
 constexpr const char* LOGIN_TITLE = "เข้าสู่ระบบ";
+constexpr int WIDTH = 600;
+constexpr int HEIGHT = 600;
+constexpr const char* NOTICE_COLOUR = "#b00000";
 
 std::string utf8_path(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
@@ -33,7 +36,7 @@ LoginDialog::LoginDialog(tk::Interp& interp, const std::string& master, config::
   interp.call("wm", "title", w, LOGIN_TITLE);
   interp.call("wm", "resizable", w, false, false);
   // Fixed before any content, so the window keeps this size whatever its content asks for.
-  interp.call("wm", "geometry", w, _center(600, 600));
+  interp.call("wm", "geometry", w, _center(WIDTH, HEIGHT));
   interp.call(w, "configure", "-padx", 16, "-pady", 16);
   if (services_.set_window_icon) services_.set_window_icon(w);
 
@@ -75,6 +78,8 @@ LoginDialog::LoginDialog(tk::Interp& interp, const std::string& master, config::
   interp.call("ttk::button", btn_settings_, "-text", "ตั้งค่า (ผู้ใช้ + ฐานข้อมูล)", "-command",
               command([this] { _open_settings(); }));
 
+  show_notices();
+
   bind("all", SETTINGS_CHORD, [this] { _toggle_settings(); });
   bind(w, "<Return>", [this] { _do_login(); });
   bind(w, "<KP_Enter>", [this] { _do_login(); });  // the keypad's Enter means the same
@@ -105,6 +110,20 @@ void LoginDialog::show_logo() {
   } catch (const std::exception&) {
     release_logo();
   }
+}
+
+void LoginDialog::show_notices() {
+  if (services_.notices.empty()) return;
+  std::string text;
+  for (const std::string& line : services_.notices) text += (text.empty() ? "" : "\n") + line;
+  lbl_notices_ = path() + ".notices";
+  interp().call("ttk::label", lbl_notices_, "-text", text, "-foreground", NOTICE_COLOUR,
+                "-wraplength", WIDTH - 40, "-justify", "left");
+  interp().call("pack", lbl_notices_, "-pady", tk::make_list(6, 0), "-fill", "x");
+  // Taller rather than cut: the lines come last and would be the first to go.
+  interp().call("update", "idletasks");
+  const int needed = std::stoi(interp().call("winfo", "reqheight", path()));
+  if (needed > HEIGHT) interp().call("wm", "geometry", path(), _center(WIDTH, needed));
 }
 
 void LoginDialog::release_logo() noexcept {

@@ -22,6 +22,9 @@ struct LoginServices {
   std::function<bool()> is_startup_enabled;
   std::function<void()> enable_startup;
   std::function<void()> disable_startup;
+  // Lines the operator must see before logging in (e.g. that a second program could run on the
+  // same configuration), shown in the window; none shows nothing.
+  std::vector<std::string> notices;
 };
 
 class LoginDialog : public Toplevel {
@@ -44,6 +47,8 @@ class LoginDialog : public Toplevel {
   const std::string& btn_login() const { return btn_login_; }
   const std::string& btn_settings() const { return btn_settings_; }
   const std::string& chk_autostart() const { return chk_autostart_; }
+  // The label of LoginServices::notices; empty when there are none.
+  const std::string& lbl_notices() const { return lbl_notices_; }
   // The Tcl variable behind the autostart check box.
   const std::string& auto_start_var() const { return auto_start_var_; }
   // The logo's image, empty when the window shows none.
@@ -55,12 +60,13 @@ class LoginDialog : public Toplevel {
 
  private:
   void show_logo();
+  void show_notices();
   void release_logo() noexcept;
 
   config::Document& cfg_;
   std::function<void()> on_success_;
   LoginServices services_;
-  std::string ent_user_, ent_pass_, btn_login_, btn_settings_, chk_autostart_;
+  std::string ent_user_, ent_pass_, btn_login_, btn_settings_, chk_autostart_, lbl_notices_;
   std::string auto_start_var_;
   std::string logo_;
   bool settings_visible_ = false;

@@ -18,8 +18,6 @@ namespace varnock::ui {
 namespace {
 
 constexpr int MAXIMIZE_DELAY_MS = 100;
-// How often a save that had to take the fallback file is tried again.
-constexpr int REWRITE_INTERVAL_MS = 5000;
 // A window manager may answer an earlier change of the window after the maximise and so undo it
 // (Wine under openbox on a busy machine then restores the window for good): the start looks again
 // this often, for about three seconds, and maximises again while the window is not. The first look
@@ -61,7 +59,8 @@ jobs::Scheduler::MissedHandler missed_fire_reporter(tk::Dispatcher dispatcher,
 
 }  // namespace
 
-VarnockApp::VarnockApp(tk::Interp& root_window, const std::function<LogHook(LogHook)>& wrap_log)
+VarnockApp::VarnockApp(tk::Interp& root_window, std::optional<config::Document> document,
+                       const std::function<LogHook(LogHook)>& wrap_log)
     : root(root_window),
       link_(std::make_shared<WindowLink>(WindowLink{this})),
       log_channel_(std::make_shared<LogChannel>(pane_writer(root.dispatcher(), link_))),
@@ -69,7 +68,7 @@ VarnockApp::VarnockApp(tk::Interp& root_window, const std::function<LogHook(LogH
   try {
     if (wrap_log) set_logmsg_hook(wrap_log(logmsg_hook()));
     _apply_fonts();
-    cfg = config::load_config();
+    cfg = document ? std::move(*document) : config::load_config();
     root.call("wm", "title", ".", WINDOW_TITLE);
     scheduler = std::make_unique<jobs::Scheduler>();
     scheduler->set_missed_handler(
@@ -133,7 +132,7 @@ void VarnockApp::_rewrite_config_when_behind() {
       behind && config::_safe_write_json(*behind, cfg, config::BusyFile::give_up).ok)
     logmsg("บันทึกการตั้งค่าลง " + config::file_io::path_text(*behind) +
            " ได้แล้ว: ไฟล์หลักมีการตั้งค่าล่าสุดอีกครั้ง");
-  rewrite_timer_ = root.after(REWRITE_INTERVAL_MS, [link = link_] {
+  rewrite_timer_ = root.after(config::REWRITE_INTERVAL_MS, [link = link_] {
     if (link->app != nullptr) link->app->_rewrite_config_when_behind();
   });
 }

@@ -32,12 +32,13 @@ class VarnockApp {
  public:
   using LogHook = LogChannel::Hook;
 
-  // Builds the window into the root window of `root`: fonts and styles, the document loaded
-  // afresh from config.json, the title, the scheduler (started), the widgets, the job table and
-  // the schedule of every enabled job.
+  // Builds the window into the root window of `root`: fonts and styles, the document (`document`,
+  // else loaded afresh from config.json), the title, the scheduler (started), the widgets, the job
+  // table and the schedule of every enabled job.
   // `wrap_log`, when given, wraps the log hook before the window logs anything, so that the
   // lines of the build itself (the schedule of each job) reach what it adds.
-  explicit VarnockApp(tk::Interp& root, const std::function<LogHook(LogHook)>& wrap_log = {});
+  explicit VarnockApp(tk::Interp& root, std::optional<config::Document> document = std::nullopt,
+                      const std::function<LogHook(LogHook)>& wrap_log = {});
   // Stops the scheduler and detaches the window from job runs still under way; their remaining
   // previews and lines are dropped.
   ~VarnockApp();

@@ -29,6 +29,7 @@ class DialogTest : public ::testing::Test {
     ui::LoginServices s;
     s.set_window_icon = [this](const std::string& window) { icon_windows.push_back(window); };
     s.logo_files = logo_files;
+    s.notices = notices;
     s.is_startup_enabled = [this] { return registered; };
     s.enable_startup = [this] {
       autostart_calls.push_back("enable");
@@ -85,6 +86,7 @@ class DialogTest : public ::testing::Test {
   ui::tk::Interp& in;
   config::Document cfg{Json::parse(R"({"users": [{"username": "tg", "password": "secret"}]})")};
   std::vector<std::filesystem::path> logo_files;
+  std::vector<std::string> notices;
   std::vector<std::string> icon_windows;
   bool registered = false;
   std::string startup_failure;

@@ -78,12 +78,35 @@ TEST_F(LoginDialogTest, BuildsTheWindowWithItsControlsAndNoVisibleSettingsButton
   EXPECT_EQ(in.call(dlg.chk_autostart(), "cget", "-text"), "เริ่มโปรแกรมอัตโนมัติ");
   EXPECT_EQ(in.call(dlg.btn_login(), "cget", "-text"), "เข้าสู่ระบบ");
   EXPECT_EQ(in.call(dlg.btn_settings(), "cget", "-text"), "ตั้งค่า (ผู้ใช้ + ฐานข้อมูล)");
+  EXPECT_TRUE(dlg.lbl_notices().empty());
   EXPECT_FALSE(shown(dlg.btn_settings()));
   // Top to bottom: header, logo, form, login button.
   EXPECT_EQ(in.call_list("pack", "slaves", w),
             (std::vector<std::string>{w + ".header", w + ".logo", w + ".form", dlg.btn_login()}));
 }
 
+// Warnings from the start (a lock that could not be taken) stand in the window in red, whole: the
+// window grows rather than cut them or the login button off.
+TEST_F(LoginDialogTest, NoticesStandInRedAndWholeInTheWindow) {
+  logo_files = {fs::path(VARNOCK_SOURCE_DIR) / "assets" / "app-256.png"};
+  const std::string line =
+      "คำเตือน: ล็อกโฟลเดอร์การตั้งค่า /srv/ward/Varnock ไม่ได้ (No locks available: "
+      "/srv/ward/Varnock/varnock.lock): ถ้าโปรแกรมนี้เปิดอยู่บนเครื่องอื่นหรือโดยผู้ใช้อื่นที่ใช้โฟลเดอร์เดียวกัน "
+      "รายงานจะถูกส่งซ้ำ";
+  notices = {line, line, line};
+  auto& dlg = open_login();
+  const std::string& label = dlg.lbl_notices();
+  ASSERT_FALSE(label.empty());
+  EXPECT_EQ(in.call(label, "cget", "-text"), line + "\n" + line + "\n" + line);
+  EXPECT_EQ(in.call(label, "cget", "-foreground"), "#b00000");
+  const auto bottom_of = [&](const std::string& widget) {
+    return std::stoi(in.call("winfo", "rooty", widget)) +
+           std::stoi(in.call("winfo", "height", widget));
+  };
+  const int window_bottom = bottom_of(dlg.path());
+  EXPECT_LE(bottom_of(label), window_bottom);
+  EXPECT_LE(bottom_of(dlg.btn_login()), window_bottom);
+}
 TEST_F(LoginDialogTest, ALogoThatIsMissingOrBrokenLeavesTheWindowWithoutOne) {
   logo_files = {fresh_appdata() / "none-1.png", fresh_appdata() / "none-2.png"};
   EXPECT_TRUE(open_login()._logo256().empty());
