@@ -102,7 +102,8 @@ TEST_F(MainWindowTest, ADoubleClickOnRunNowStartsOneRun) {
   ASSERT_TRUE(run_until([&] { return failures() == 1; }));
   EXPECT_TRUE(log_has("[คู่] กำลังทำงานอยู่ ไม่เริ่มซ้ำจนกว่ารอบนี้จะจบ"));
 
-  // Once it has ended, the button runs the job again.
+  // Once it has ended (its line is posted just before), the button runs the job again.
+  ASSERT_TRUE(run_until([&] { return app().run_host()->running_jobs().size() == 0; }));
   press("\u25B6\uFE0FTG");
   EXPECT_TRUE(run_until([&] { return failures() == 2; }));
 }
