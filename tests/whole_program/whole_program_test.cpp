@@ -308,8 +308,11 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
       wait_until([&] { return read_file(app_log_).find("Program started") != std::string::npos; },
                  Clock::now() + seconds(20)))
       << "the main window did not come up after the typed login";
-  EXPECT_FALSE(find_window_by_title("เข้าสู่ระบบ"));
-  EXPECT_TRUE(find_window_by_title("Varnock (MySQL)"));
+  // The start-up line is queued for the log a moment before the window is mapped.
+  EXPECT_TRUE(wait_until([] { return !find_window_by_title("เข้าสู่ระบบ"); },
+                         Clock::now() + seconds(5)));
+  EXPECT_TRUE(wait_until([] { return find_window_by_title("Varnock (MySQL)").has_value(); },
+                         Clock::now() + seconds(5)));
   ASSERT_LT(Clock::now(), target) << "start-up and login ran past the minute the jobs wait for";
 
   // The minute has delivered when the first job's message and all of the second's text are in.
