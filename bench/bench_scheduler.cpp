@@ -68,7 +68,7 @@ void BM_SchedulerFiringLateness(benchmark::State& state) {
       for (int i = 0; i < ENTRIES; ++i) {
         scheduler.add_job(
             "entry-" + std::to_string(i), Trigger::every_minute(scheduler.zone()),
-            [&](const config::JobRecord&) {
+            [&](const config::JobRecord&, Clock::time_point) {
               const auto real_now = steady_clock::now();
               const auto fire_time = std::chrono::floor<std::chrono::minutes>(clock->now());
               const std::chrono::duration<double, std::milli> late =

@@ -14,12 +14,14 @@ BotReply read_bot_reply(long http_status, std::string_view body) {
     return {false,
             "The Telegram Bot API answered HTTP " + std::to_string(http_status) +
                 " without a readable reply.",
-            std::nullopt};
+            std::nullopt, http_status};
   }
   const auto ok = json.find("ok");
-  if (ok != json.end() && ok->is_boolean() && ok->get<bool>()) return {true, {}, std::nullopt};
+  if (ok != json.end() && ok->is_boolean() && ok->get<bool>())
+    return {true, {}, std::nullopt, http_status};
 
   BotReply reply;
+  reply.status = http_status;
   const auto description = json.find("description");
   if (description != json.end() && description->is_string() &&
       !description->get<std::string>().empty()) {

@@ -11,6 +11,7 @@ struct BotReply {
   bool ok = false;
   std::string description;               // why it failed, for the operator; empty when ok
   std::optional<long long> retry_after;  // seconds, when the Bot API asks to wait (429)
+  long status = 0;                       // the HTTP status
 };
 
 // {"ok":true,...} is success. Anything else is a failure described by the Bot API's own

@@ -143,8 +143,13 @@ BotReply BotSession::perform(std::string_view resend_refused_text) {
     util::SecretFilter sign_in;
     sign_in.remember(route_.user);
     sign_in.remember(route_.password);
+    // Failed before the request began to go out (no connection, proxy tunnel or handshake):
+    // nothing can have arrived, so a later try cannot send anything twice.
+    curl_off_t pretransfer = 0;
+    curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     throw TelegramError(
-        sign_in.scrub(describe_transfer_failure(failure, url_target(url_).host, route_)));
+        sign_in.scrub(describe_transfer_failure(failure, url_target(url_).host, route_)),
+        pretransfer == 0 ? DeliveryFailure::unreachable : DeliveryFailure::other);
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

@@ -20,11 +20,24 @@ class DbError : public std::runtime_error {
   std::string sqlstate_;
 };
 
+// Why a delivery failed, as far as a second try is concerned.
+enum class DeliveryFailure {
+  other,        // refused by the Bot API, or a request that may have arrived: not tried again
+  unreachable,  // no request went out: no connection, no proxy, no TLS handshake
+  server,       // the Bot API answered 5xx: it took nothing
+};
+
 // A failed delivery: the Bot API's own "description", or the transport's error text. Never holds
 // the bot token.
 class TelegramError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TelegramError(const std::string& message,
+                         DeliveryFailure failure = DeliveryFailure::other)
+      : std::runtime_error(message), failure_(failure) {}
+  DeliveryFailure failure() const { return failure_; }
+
+ private:
+  DeliveryFailure failure_;
 };
 
 // A document that failed after every chunk of its text had arrived.
@@ -32,5 +45,9 @@ class DocumentError : public TelegramError {
  public:
   using TelegramError::TelegramError;
 };
+
+// Whether a database failure can clear by itself: the server unreachable, refusing connections,
+// restarting or timing out, not an SQL error or a refused sign-in.
+bool db_failure_can_clear(const DbError& failure);
 
 }  // namespace varnock::connectors

@@ -29,7 +29,10 @@ void send_with_waits(BotSession& session, const DeliveryLimits& limits,
     const auto wait = rate_limit_wait(reply);
     // Compared as what is left of the budget: `waited + *wait` overflows for a retry_after
     // near the largest number, and the sum would then pass as a short wait.
-    if (!wait || *wait > limits.rate_limit_budget - waited) throw TelegramError(reply.description);
+    if (!wait || *wait > limits.rate_limit_budget - waited) {
+      throw TelegramError(reply.description,
+                          reply.status >= 500 ? DeliveryFailure::server : DeliveryFailure::other);
+    }
     if (limits.wait) {
       limits.wait(*wait);
     } else {
@@ -42,31 +45,42 @@ void send_with_waits(BotSession& session, const DeliveryLimits& limits,
 
 void send_all(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network,
-              const OutgoingDocument* document) {
+              const OutgoingDocument* document, DeliveryProgress& progress) {
+  const std::vector<std::string> chunks = _split_for_telegram(text);
+  progress.chunks = chunks.size();
   BotSession session(bot_token, api_url, limits, network);
   std::chrono::seconds waited{0};
-  for (const std::string& chunk : _split_for_telegram(text)) {
+  for (const std::string& chunk : chunks) {
     send_with_waits(session, limits, waited, [&] { return session.send_message(chat_id, chunk); });
+    ++progress.chunks_sent;
   }
   if (document == nullptr) return;
   try {
     send_with_waits(session, limits, waited,
                     [&] { return session.send_document(chat_id, *document); });
+  } catch (const TelegramError& failure) {
+    throw DocumentError(failure.what(), failure.failure());
   } catch (const std::exception& failure) {
     throw DocumentError(failure.what());
   }
+  progress.document_sent = true;
 }
 
 }  // namespace
 
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network,
-              const OutgoingDocument* document) {
+              const OutgoingDocument* document, DeliveryProgress* progress) {
+  DeliveryProgress own;
+  DeliveryProgress& counted = progress != nullptr ? *progress : own;
+  counted = {};
   // The one road out of a delivery: whatever failed, its text leaves without the token.
   try {
-    send_all(bot_token, chat_id, text, api_url, limits, network, document);
+    send_all(bot_token, chat_id, text, api_url, limits, network, document, counted);
   } catch (const DocumentError& failure) {
-    throw DocumentError(redact_token(failure.what(), bot_token));
+    throw DocumentError(redact_token(failure.what(), bot_token), failure.failure());
+  } catch (const TelegramError& failure) {
+    throw TelegramError(redact_token(failure.what(), bot_token), failure.failure());
   } catch (const std::exception& failure) {
     throw TelegramError(redact_token(failure.what(), bot_token));
   }
@@ -74,10 +88,11 @@ void _tg_send(const std::string& bot_token, const std::string& chat_id, const st
 
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url,
-                   std::string_view proxy_setting, const OutgoingDocument* document) {
+                   std::string_view proxy_setting, const OutgoingDocument* document,
+                   DeliveryProgress* progress) {
   NetworkRoute network;
   network.proxy_setting = proxy_setting;
-  _tg_send(bot_token, chat_id, text, api_url, {}, network, document);
+  _tg_send(bot_token, chat_id, text, api_url, {}, network, document, progress);
 }
 
 }  // namespace varnock::connectors

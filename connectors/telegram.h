@@ -31,6 +31,13 @@ struct OutgoingDocument {
   std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t n)> read_at;
 };
 
+// How far a delivery got, filled in as it goes, whether it ends well or not.
+struct DeliveryProgress {
+  std::size_t chunks = 0;       // the text's chunks
+  std::size_t chunks_sent = 0;  // those the Bot API confirmed
+  bool document_sent = false;
+};
+
 // Cuts text into chunks at line boundaries; lengths in code points. Never empty.
 std::vector<std::string> _split_for_telegram(std::string_view text, std::size_t limit = SAFE_LIMIT);
 
@@ -41,7 +48,8 @@ std::vector<std::string> _split_for_telegram(std::string_view text, std::size_t 
 // given, follows the text (see _tg_send).
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
-                   std::string_view proxy_setting = {}, const OutgoingDocument* document = nullptr);
+                   std::string_view proxy_setting = {}, const OutgoingDocument* document = nullptr,
+                   DeliveryProgress* progress = nullptr);
 
 // The time limits of one delivery.
 struct DeliveryLimits {
@@ -66,6 +74,7 @@ struct DeliveryLimits {
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
               const DeliveryLimits& limits = {}, const NetworkRoute& network = {},
-              const OutgoingDocument* document = nullptr);
+              const OutgoingDocument* document = nullptr,
+              DeliveryProgress* progress = nullptr);
 
 }  // namespace varnock::connectors

@@ -54,6 +54,18 @@ AttachmentSettings attachment_settings(const RunSnapshot& snapshot) {
 struct Outcome {
   std::string name;
   std::string bot_token;  // known once resolved, for redaction
+  RunRecord record;
+  connectors::DeliveryProgress progress;
+
+  // Ends the record with `outcome` and hands back the final line.
+  std::string ends(RunOutcome outcome, std::string line) {
+    record.outcome = outcome;
+    return line;
+  }
+  std::string fails(std::string failure) {
+    record.failure = failure;
+    return ends(RunOutcome::failed, failure_line(name, failure));
+  }
 };
 
 // Steps 2 to 11 on the snapshot; returns the final line, throws on any failure.
@@ -71,28 +83,38 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   connectors::FetchResult result =
       connectors::fetch_rows(snapshot.db, member_text(record, "sql"), PREVIEW_LIMIT,
                              attachment ? attachment->sink() : nullptr);
+  outcome.record.rows_shown = result.rows.size();
+  outcome.record.rows_total = result.total;
   host.show_preview(result.rows);
 
   if (result.total == 0 && flag_is_on(record, "skip_when_empty")) {
-    return job_line(outcome.name, SKIPPED_TEXT);
+    return outcome.ends(RunOutcome::skipped, job_line(outcome.name, SKIPPED_TEXT));
   }
   const auto rendered = _render_message(member_text(record, "message"), result.rows);
-  if (!rendered) return job_line(outcome.name, NOTHING_TO_SEND_TEXT);
+  if (!rendered) {
+    return outcome.ends(RunOutcome::nothing_to_send, job_line(outcome.name, NOTHING_TO_SEND_TEXT));
+  }
   const std::string text = replace_escaped_newlines(*rendered);
-  if (text.empty()) return job_line(outcome.name, NOTHING_TO_SEND_TEXT);
+  if (text.empty()) {
+    return outcome.ends(RunOutcome::nothing_to_send, job_line(outcome.name, NOTHING_TO_SEND_TEXT));
+  }
 
   const DeliveryTarget target =
       resolve_delivery_target(record, snapshot.telegram_list, snapshot.telegram);
   outcome.bot_token = target.bot_token;
-  if (target.bot_token.empty() || target.chat_id.empty()) return std::string(NO_TARGET_TEXT);
+  if (target.bot_token.empty() || target.chat_id.empty()) {
+    outcome.record.failure = std::string(NO_TARGET_TEXT);
+    return outcome.ends(RunOutcome::no_target, std::string(NO_TARGET_TEXT));
+  }
 
   const std::string api_url =
       snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL));
   const std::string counts = counts_text(result.rows.size(), result.total);
   if (!attachment) {
     connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
-                              snapshot.telegram_proxy);
-    return job_line(outcome.name, "ส่งแล้ว (" + counts + ") → " + target.unit);
+                              snapshot.telegram_proxy, nullptr, &outcome.progress);
+    return outcome.ends(RunOutcome::sent,
+                        job_line(outcome.name, "ส่งแล้ว (" + counts + ") → " + target.unit));
   }
 
   attachment->finish();
@@ -102,26 +124,28 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   }
   try {
     connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
-                              snapshot.telegram_proxy, document ? &*document : nullptr);
+                              snapshot.telegram_proxy, document ? &*document : nullptr,
+                              &outcome.progress);
   } catch (const connectors::DocumentError& failure) {
-    return failure_line(
-        outcome.name,
+    return outcome.fails(
         redacted(xlsx_not_sent_text(counts, target.unit, failure.what()), outcome.bot_token));
   }
   if (!attachment->failure().empty()) {
-    return failure_line(outcome.name,
-                        redacted(xlsx_not_made_text(counts, target.unit, attachment->failure()),
-                                 outcome.bot_token));
+    return outcome.fails(redacted(
+        xlsx_not_made_text(counts, target.unit, attachment->failure()), outcome.bot_token));
   }
   if (attachment->too_large()) {
     const std::string why =
         attachment->over_limit()
             ? xlsx_stopped_text(attachment->rows(), result.total, attachment->max_bytes())
             : xlsx_too_large_text(attachment->size(), attachment->max_bytes());
-    return job_line(outcome.name, "ส่งแล้ว (" + counts + ", " + why + ") → " + target.unit);
+    return outcome.ends(RunOutcome::sent, job_line(outcome.name, "ส่งแล้ว (" + counts + ", " +
+                                                                     why + ") → " + target.unit));
   }
-  return job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " +
-                                    std::to_string(attachment->rows()) + " แถว) → " + target.unit);
+  return outcome.ends(RunOutcome::sent,
+                      job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " +
+                                                 std::to_string(attachment->rows()) + " แถว) → " +
+                                                 target.unit));
 }
 
 }  // namespace
@@ -140,29 +164,48 @@ std::string replace_escaped_newlines(std::string_view text) {
   return out;
 }
 
-void run_job_steps(RunHost& host, const config::JobRecord& job) {
+void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& start) {
   Outcome outcome;
+  outcome.record.cause = start.cause;
+  outcome.record.fire_time = start.fire_time;
+  outcome.record.attempt = start.attempt;
+  outcome.record.started = std::chrono::system_clock::now();
   std::string line;
   try {
     std::optional<RunSnapshot> snapshot = host.snapshot(job);
     if (!snapshot) return;  // the UI is gone: the run is abandoned
     outcome.name = member_text(snapshot->job, "name");
     line = run_on_snapshot(host, *snapshot, outcome);
+  } catch (const connectors::DbError& e) {
+    line = outcome.fails(redacted(e.what(), outcome.bot_token));
+    outcome.record.can_clear = connectors::db_failure_can_clear(e);
+  } catch (const connectors::TelegramError& e) {
+    line = outcome.fails(redacted(e.what(), outcome.bot_token));
+    outcome.record.can_clear = e.failure() != connectors::DeliveryFailure::other &&
+                               outcome.progress.chunks_sent == 0;
   } catch (const std::exception& e) {
-    line = failure_line(outcome.name, redacted(e.what(), outcome.bot_token));
+    line = outcome.fails(redacted(e.what(), outcome.bot_token));
   } catch (...) {
-    line = failure_line(outcome.name, UNKNOWN_FAILURE_TEXT);
+    line = outcome.fails(std::string(UNKNOWN_FAILURE_TEXT));
   }
+  RunRecord& record = outcome.record;
+  record.job = outcome.name;
+  record.ended = std::chrono::system_clock::now();
+  record.messages_total = outcome.progress.chunks;
+  record.messages_sent = outcome.progress.chunks_sent;
+  record.file_sent = outcome.progress.document_sent;
+  record.line = line;
   host.logmsg(std::move(line));
+  host.run_ended(std::move(record));
 }
 
-void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job) {
+void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job, RunStart start) {
   if (!host) return;
   // Counted from now, while it waits for a worker too, until its line is written.
   auto mark = std::make_shared<RunningJobs::Mark>(host->running_jobs().enter(job));
   try {
-    host->run_queue().submit([host, job = std::move(job), mark]() mutable {
-      run_job_steps(*host, job);
+    host->run_queue().submit([host, job = std::move(job), start, mark]() mutable {
+      run_job_steps(*host, job, start);
       mark.reset();
     });
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 
 #include "config/document.h"
 #include "jobs/run_host.h"
+#include "jobs/run_record.h"
 
 namespace varnock::jobs {
 
@@ -25,10 +26,12 @@ inline constexpr std::string_view NO_SQL_TEXT = "งานนี้ไม่ม�
 // Starts a run of `job` on a worker thread and returns at once. Any thread may call it. At most
 // MAX_CONCURRENT_RUNS runs of one host are under way at once; further runs wait in order for a
 // worker and are never dropped.
-void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job);
+// `start` says what started it (the scheduler's fire time, "▶️TG", a second try).
+void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job, RunStart start = {});
 
-// The worker's body, on the calling thread: snapshot, query, preview, render, send, one line.
-void run_job_steps(RunHost& host, const config::JobRecord& job);
+// The worker's body, on the calling thread: snapshot, query, preview, render, send, one line,
+// then the run's record to the host.
+void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& start = {});
 
 // Said in the log when "▶️TG" is pressed for a job whose run has not ended: a second run would
 // send the report twice.

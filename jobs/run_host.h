@@ -20,6 +20,7 @@
 #include "config/document.h"
 #include "connectors/value.h"
 #include "jobs/run_queue.h"
+#include "jobs/run_record.h"
 #include "jobs/running_jobs.h"
 
 namespace varnock::jobs {
@@ -68,6 +69,11 @@ class RunHost {
   // the run log (time stamp added there; the file log mirrors it). Dropped silently once the UI
   // is gone.
   virtual void logmsg(std::string line) noexcept = 0;
+
+  // Called on the worker thread after the final line; returns at once. The UI thread shows it in
+  // the job table, writes it to the run history, and decides on a second try or an alert.
+  // Dropped silently once the UI is gone.
+  virtual void run_ended(RunRecord record) noexcept { (void)record; }
 
   // Where this host's runs wait for a worker thread: at most MAX_CONCURRENT_RUNS at once.
   RunQueue& run_queue() { return run_queue_; }

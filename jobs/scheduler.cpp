@@ -73,6 +73,26 @@ void Scheduler::remove_all_jobs() {
   wake_.notify_all();
 }
 
+void Scheduler::add_once(Clock::time_point at, std::function<void()> action) {
+  {
+    std::lock_guard lock(mutex_);
+    once_.emplace(at, std::move(action));
+  }
+  wake_.notify_all();
+}
+
+std::optional<Clock::time_point> Scheduler::next_fire_of(const config::JobRecord& record) const {
+  std::lock_guard lock(mutex_);
+  std::optional<Clock::time_point> earliest;
+  for (const auto& [key, entry] : entries_) {
+    if (entry.record != record) continue;
+    if (!earliest || entry.next_fire < *earliest) earliest = entry.next_fire;
+  }
+  return earliest;
+}
+
+void Scheduler::wake() { wake_.notify_all(); }
+
 void Scheduler::set_missed_handler(MissedHandler handler) {
   std::lock_guard lock(mutex_);
   on_missed_ = std::move(handler);
@@ -91,8 +111,13 @@ std::uint64_t Scheduler::skipped_fires() const {
   return skipped_;
 }
 
-std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now,
-                                                   std::vector<MissedFires>& missed) {
+std::vector<Scheduler::Firing> Scheduler::take_due(
+    Clock::time_point now, std::vector<MissedFires>& missed,
+    std::vector<std::function<void()>>& once_due) {
+  while (!once_.empty() && once_.begin()->first <= now) {
+    once_due.push_back(std::move(once_.begin()->second));
+    once_.erase(once_.begin());
+  }
   if (now + MISSED_FIRE_GRACE < looked_at_) {
     // The clock went back a long way: the old next times may lie days ahead.
     for (auto& [key, entry] : entries_) entry.next_fire = entry.trigger.next_after(now);
@@ -106,8 +131,9 @@ std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now,
     if (entry.next_fire > now) continue;
     // The latest fire time not yet dealt with that is at most the grace in the past, if any.
     const Clock::time_point oldest_allowed = std::max(entry.next_fire, now - MISSED_FIRE_GRACE);
-    if (entry.trigger.next_after(oldest_allowed - TICK) <= now) {
-      due.push_back({entry.callable, entry.record});
+    const Clock::time_point fire_time = entry.trigger.next_after(oldest_allowed - TICK);
+    if (fire_time <= now) {
+      due.push_back({entry.callable, entry.record, fire_time});
     } else {
       ++skipped_;
     }
@@ -123,6 +149,7 @@ std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now,
 Clock::time_point Scheduler::earliest_fire() const {
   Clock::time_point earliest = Clock::time_point::max();
   for (const auto& [key, entry] : entries_) earliest = std::min(earliest, entry.next_fire);
+  if (!once_.empty()) earliest = std::min(earliest, once_.begin()->first);
   return earliest;
 }
 
@@ -130,8 +157,9 @@ void Scheduler::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     std::vector<MissedFires> missed;
-    std::vector<Firing> due = take_due(clock_->now(), missed);
-    if (due.empty() && missed.empty()) {
+    std::vector<std::function<void()>> once_due;
+    std::vector<Firing> due = take_due(clock_->now(), missed, once_due);
+    if (due.empty() && missed.empty() && once_due.empty()) {
       clock_->wait_until(lock, wake_, earliest_fire());
       continue;
     }
@@ -150,11 +178,18 @@ void Scheduler::run() {
     for (const Firing& firing : due) {
       // A failing callable must not end the scheduler; the job run reports its own failures.
       try {
-        firing.callable(firing.record);
+        firing.callable(firing.record, firing.fire_time);
       } catch (...) {
       }
     }
     due.clear();
+    for (const auto& action : once_due) {
+      try {
+        action();
+      } catch (...) {
+      }
+    }
+    once_due.clear();
     lock.lock();
     firing_ = false;
     fired_.notify_all();

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +42,9 @@ struct MissedFires {
 
 class Scheduler {
  public:
-  using Callback = std::function<void(const config::JobRecord&)>;
+  // Called with the entry's record and the fire time it fires for (a late fire names the time it
+  // was due, not the moment it went).
+  using Callback = std::function<void(const config::JobRecord&, Clock::time_point fire_time)>;
   using MissedHandler = std::function<void(const MissedFires&)>;
 
   // Triggers built for this scheduler use `zone()`; an unknown zone name throws
@@ -67,6 +70,17 @@ class Scheduler {
   // any more, and none is being fired.
   void remove_all_jobs();
 
+  // Calls `action` once on the scheduler's thread at `at` or, when the thread was held up or the
+  // computer slept, as soon as it looks again, however late. remove_all_jobs() leaves these be:
+  // the action itself decides whether it still applies.
+  void add_once(Clock::time_point at, std::function<void()> action);
+
+  // The earliest next fire time of the entries holding `record`, or nothing when none does.
+  std::optional<Clock::time_point> next_fire_of(const config::JobRecord& record) const;
+
+  // Makes the thread look at the clock and its entries now (the computer has resumed).
+  void wake();
+
   // Called on the scheduler's thread, like the entries' callables, for every entry whose fire
   // times were skipped; it must return at once. Replaces the handler set before.
   void set_missed_handler(MissedHandler handler);
@@ -85,10 +99,16 @@ class Scheduler {
   struct Firing {
     Callback callable;
     config::JobRecord record;
+    Clock::time_point fire_time;
+  };
+  struct Once {
+    Clock::time_point at;
+    std::function<void()> action;
   };
 
   void run();
-  std::vector<Firing> take_due(Clock::time_point now, std::vector<MissedFires>& missed);
+  std::vector<Firing> take_due(Clock::time_point now, std::vector<MissedFires>& missed,
+                               std::vector<std::function<void()>>& once_due);
   Clock::time_point earliest_fire() const;
 
   std::shared_ptr<Clock> clock_;
@@ -98,6 +118,7 @@ class Scheduler {
   std::condition_variable wake_;   // entries changed, or stop
   std::condition_variable fired_;  // a firing has completed
   std::map<std::string, Entry> entries_;
+  std::multimap<Clock::time_point, std::function<void()>> once_;
   // The time of the thread's last look at the entries: every fire time up to it is dealt with.
   Clock::time_point looked_at_;
   bool firing_ = false;

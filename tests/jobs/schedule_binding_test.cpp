@@ -63,7 +63,7 @@ class ScheduleBindingTest : public ::testing::Test {
   std::vector<Fire> fires;
   std::vector<std::string> lines;  // written on this (the "UI") thread only
   LogFn logmsg = [this](const std::string& line) { lines.push_back(line); };
-  RunFn run_job = [this](const config::JobRecord& record) {
+  RunFn run_job = [this](const config::JobRecord& record, Clock::time_point) {
     std::lock_guard lock(mutex);
     fires.push_back({record, clock->now()});
   };

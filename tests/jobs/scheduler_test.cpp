@@ -102,7 +102,7 @@ class FireLog {
   explicit FireLog(const test::ManualClock& clock) : clock_(clock) {}
 
   Scheduler::Callback callback() {
-    return [this](const config::JobRecord& record) {
+    return [this](const config::JobRecord& record, TimePoint) {
       std::lock_guard lock(mutex_);
       fires_.push_back({record, clock_.now()});
     };

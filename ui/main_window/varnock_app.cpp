@@ -213,13 +213,17 @@ void VarnockApp::_set_text_content(const std::string& widget, std::string_view t
 void VarnockApp::_schedule_all_enabled_jobs() {
   jobs::_schedule_all_enabled_jobs(
       *scheduler, cfg, [this](const std::string& line) { logmsg(line); },
-      [host = run_host()](const config::JobRecord& job) { jobs::_run_job(host, job); });
+      [host = run_host()](const config::JobRecord& job, jobs::Clock::time_point fire_time) {
+        jobs::_run_job(host, job, {jobs::RunCause::scheduled, fire_time, 0});
+      });
 }
 
 void VarnockApp::reschedule_all() {
   jobs::reschedule_all(
       *scheduler, cfg, [this](const std::string& line) { logmsg(line); },
-      [host = run_host()](const config::JobRecord& job) { jobs::_run_job(host, job); });
+      [host = run_host()](const config::JobRecord& job, jobs::Clock::time_point fire_time) {
+        jobs::_run_job(host, job, {jobs::RunCause::scheduled, fire_time, 0});
+      });
 }
 
 void VarnockApp::_run_job(const config::JobRecord& job) {
