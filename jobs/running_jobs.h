@@ -7,8 +7,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "config/document.h"
+#include "jobs/run_record.h"
 
 namespace varnock::jobs {
 
@@ -39,6 +41,11 @@ class RunningJobs {
   bool contains(const config::JobRecord& job) const;
   // Runs under way or waiting, all records together.
   std::size_t size() const;
+
+  // For closing the program while runs are under way: a record of each run that has started
+  // (taken its snapshot) and not ended, as it stands now, with the outcome "cut short" and the
+  // failure "ส่งไม่ครบ: {sent}/{total} ข้อความ" and its final line "[{name}] ส่งไม่ครบ: …".
+  std::vector<RunRecord> cut_short(Clock::time_point now) const;
 
  private:
   void leave(const config::Json* key) noexcept;
