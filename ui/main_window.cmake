@@ -5,6 +5,7 @@ target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/main_window/job_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/local_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/preview_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window/run_follow_up.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/show_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/varnock_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/window_run_host.cpp
