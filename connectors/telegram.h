@@ -76,7 +76,6 @@ struct DeliveryLimits {
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
               const DeliveryLimits& limits = {}, const NetworkRoute& network = {},
-              const OutgoingDocument* document = nullptr,
-              DeliveryProgress* progress = nullptr);
+              const OutgoingDocument* document = nullptr, DeliveryProgress* progress = nullptr);
 
 }  // namespace varnock::connectors

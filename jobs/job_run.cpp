@@ -140,21 +140,21 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
         redacted(xlsx_not_sent_text(counts, target.unit, failure.what()), outcome.bot_token));
   }
   if (!attachment->failure().empty()) {
-    return outcome.fails(redacted(
-        xlsx_not_made_text(counts, target.unit, attachment->failure()), outcome.bot_token));
+    return outcome.fails(redacted(xlsx_not_made_text(counts, target.unit, attachment->failure()),
+                                  outcome.bot_token));
   }
   if (attachment->too_large()) {
     const std::string why =
         attachment->over_limit()
             ? xlsx_stopped_text(attachment->rows(), result.total, attachment->max_bytes())
             : xlsx_too_large_text(attachment->size(), attachment->max_bytes());
-    return outcome.ends(RunOutcome::sent, job_line(outcome.name, "ส่งแล้ว (" + counts + ", " +
-                                                                     why + ") → " + target.unit));
+    return outcome.ends(RunOutcome::sent, job_line(outcome.name, "ส่งแล้ว (" + counts + ", " + why +
+                                                                     ") → " + target.unit));
   }
-  return outcome.ends(RunOutcome::sent,
-                      job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " +
-                                                 std::to_string(attachment->rows()) + " แถว) → " +
-                                                 target.unit));
+  return outcome.ends(
+      RunOutcome::sent,
+      job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " + std::to_string(attachment->rows()) +
+                                 " แถว) → " + target.unit));
 }
 
 }  // namespace
@@ -201,8 +201,8 @@ void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& 
     outcome.record.can_clear = connectors::db_failure_can_clear(e);
   } catch (const connectors::TelegramError& e) {
     line = outcome.fails(redacted(e.what(), outcome.bot_token));
-    outcome.record.can_clear = e.failure() != connectors::DeliveryFailure::other &&
-                               outcome.progress->chunks_sent == 0;
+    outcome.record.can_clear =
+        e.failure() != connectors::DeliveryFailure::other && outcome.progress->chunks_sent == 0;
   } catch (const std::exception& e) {
     line = outcome.fails(redacted(e.what(), outcome.bot_token));
   } catch (...) {

@@ -57,7 +57,8 @@ struct RunFollowUp::State {
     gathering = true;
     std::weak_ptr<State> weak = self;
     scheduler.add_once(now + ALERT_GATHER, [weak] {
-      if (auto state = weak.lock()) state->hooks.to_ui([weak] {
+      if (auto state = weak.lock())
+        state->hooks.to_ui([weak] {
           if (auto again = weak.lock()) again->send_gathered();
         });
     });
@@ -122,11 +123,12 @@ void RunFollowUp::run_ended(const config::JobRecord& job, const RunRecord& recor
   if (!is_failure(record.outcome) || record.outcome == RunOutcome::cut_short) return;
   State& state = *state_;
   const FollowUpSettings settings = state.hooks.settings();
-  if (record.outcome == RunOutcome::failed && record.can_clear && settings.retry_failed_runs && job) {
+  if (record.outcome == RunOutcome::failed && record.can_clear && settings.retry_failed_runs &&
+      job) {
     const int attempt = record.attempt + 1;
     if (attempt > TRIES) {
-      state.hooks.logmsg(job_line(record.job, "ลองใหม่ครบ " + std::to_string(TRIES) +
-                                                  " ครั้งแล้ว ยังไม่สำเร็จ"));
+      state.hooks.logmsg(
+          job_line(record.job, "ลองใหม่ครบ " + std::to_string(TRIES) + " ครั้งแล้ว ยังไม่สำเร็จ"));
     } else {
       const Clock::time_point at = state.clock->now() + RETRY_DELAYS[attempt - 1];
       const auto next = state.scheduler.next_fire_of(job);
@@ -135,7 +137,8 @@ void RunFollowUp::run_ended(const config::JobRecord& job, const RunRecord& recor
       } else {
         std::weak_ptr<State> weak = state_;
         state.scheduler.add_once(at, [weak, job, record, attempt] {
-          if (auto self = weak.lock()) self->hooks.to_ui([weak, job, record, attempt] {
+          if (auto self = weak.lock())
+            self->hooks.to_ui([weak, job, record, attempt] {
               if (auto again = weak.lock()) again->retry_due(job, record, attempt, again);
             });
         });

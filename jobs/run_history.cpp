@@ -24,8 +24,7 @@ std::string iso_time(Clock::time_point t) {
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d+07:00",
                 static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                 static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
-                static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
+                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
   return text;
 }
 
@@ -119,8 +118,8 @@ std::optional<RunRecord> read_run_history_line(std::string_view text) {
   record.fire_time = time_member(line, "fire_time");
   record.cause =
       run_cause_named(member_or<std::string>(line, "cause", "")).value_or(RunCause::manual);
-  record.attempt = static_cast<int>(std::min<std::uint64_t>(
-      member_or<std::uint64_t>(line, "attempt", 0), 1000));
+  record.attempt =
+      static_cast<int>(std::min<std::uint64_t>(member_or<std::uint64_t>(line, "attempt", 0), 1000));
   record.rows_shown = member_or<std::size_t>(line, "rows", 0);
   record.rows_total = member_or<std::uint64_t>(line, "rows_total", 0);
   record.messages_sent = member_or<std::size_t>(line, "messages", 0);

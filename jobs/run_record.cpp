@@ -54,7 +54,9 @@ std::optional<RunCause> run_cause_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view run_outcome_name(RunOutcome outcome) { return outcome_text(outcome).name; }
+std::string_view run_outcome_name(RunOutcome outcome) {
+  return outcome_text(outcome).name;
+}
 
 std::optional<RunOutcome> run_outcome_named(std::string_view name) {
   for (const OutcomeText& entry : OUTCOMES) {
@@ -63,7 +65,9 @@ std::optional<RunOutcome> run_outcome_named(std::string_view name) {
   return std::nullopt;
 }
 
-bool is_failure(RunOutcome outcome) { return outcome_text(outcome).failure; }
+bool is_failure(RunOutcome outcome) {
+  return outcome_text(outcome).failure;
+}
 
 std::string last_run_cell(const RunRecord& record, const ScheduleZone& zone,
                           Clock::time_point now) {

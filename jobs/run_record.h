@@ -66,7 +66,8 @@ bool is_failure(RunOutcome outcome);
 
 // The "ล่าสุด" cell: the run's Bangkok time (its fire time, else its start) as "HH:MM", with
 // "DD/MM " before it when that is not today in Bangkok, then the outcome's mark and word:
-// "08:30 ✓ ส่งแล้ว", "08:30 ✗ ล้มเหลว", "08:30 – ข้าม", "08:30 ⏸ ข้ามรอบ".
+// "08:30 ✓ ส่งแล้ว", "08:30 ✗ ล้มเหลว", "08:30 – ข้าม", "08:30 ⏸
+// ข้ามรอบ".
 std::string last_run_cell(const RunRecord& record, const ScheduleZone& zone, Clock::time_point now);
 
 }  // namespace varnock::jobs

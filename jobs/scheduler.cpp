@@ -91,7 +91,9 @@ std::optional<Clock::time_point> Scheduler::next_fire_of(const config::JobRecord
   return earliest;
 }
 
-void Scheduler::wake() { wake_.notify_all(); }
+void Scheduler::wake() {
+  wake_.notify_all();
+}
 
 void Scheduler::set_missed_handler(MissedHandler handler) {
   std::lock_guard lock(mutex_);
@@ -111,9 +113,9 @@ std::uint64_t Scheduler::skipped_fires() const {
   return skipped_;
 }
 
-std::vector<Scheduler::Firing> Scheduler::take_due(
-    Clock::time_point now, std::vector<MissedFires>& missed,
-    std::vector<std::function<void()>>& once_due) {
+std::vector<Scheduler::Firing> Scheduler::take_due(Clock::time_point now,
+                                                   std::vector<MissedFires>& missed,
+                                                   std::vector<std::function<void()>>& once_due) {
   while (!once_.empty() && once_.begin()->first <= now) {
     once_due.push_back(std::move(once_.begin()->second));
     once_.erase(once_.begin());

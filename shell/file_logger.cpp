@@ -407,12 +407,15 @@ FileLogger::Writer::Outcome FileLogger::Writer::write_batch(const std::deque<Rec
     }
     const std::tm local = clock_.local_time(record.time);
     if (!outcome.lost_written) {
-      if (!write_record(format_record(local, LogLevel::error, lost_record_text(lost), {}, options_.plain), outcome))
+      if (!write_record(
+              format_record(local, LogLevel::error, lost_record_text(lost), {}, options_.plain),
+              outcome))
         return outcome;
       outcome.lost_written = true;
     }
-    if (!write_record(format_record(local, record.level, record.message, record.description, options_.plain),
-                      outcome))
+    if (!write_record(
+            format_record(local, record.level, record.message, record.description, options_.plain),
+            outcome))
       return outcome;
     ++outcome.written;
   }

@@ -12,12 +12,14 @@
 #include "config/paths.h"
 #include "connectors/global_init.h"
 #include "jobs/xlsx/workbook_file.h"
+#include "shell/activity_log.h"
 #include "shell/app_user_model_id.h"
 #include "shell/autostart.h"
 #include "shell/log_mirror.h"
 #include "shell/logo_assets.h"
 #include "shell/program_fonts.h"
 #include "shell/resources.h"
+#include "shell/run_history_file.h"
 #include "shell/single_instance.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
@@ -123,6 +125,18 @@ void tell_of_holder_elsewhere(const std::filesystem::path& config_dir) {
   }
 }
 
+// The job table's "ล่าสุด" column from the history, then every run's record into it.
+void start_run_history(ui::VarnockApp& app, Session& session) {
+  const std::filesystem::path folder = _get_logs_dir();
+  app._restore_last_runs(read_run_history_files(folder));
+  session.history =
+      open_run_history(folder, [&app](const std::string& notice) { app.logmsg(notice); });
+  if (!session.history) return;
+  app.history_writer = [history = session.history.get()](const jobs::RunRecord& record) {
+    write_run_history(*history, record);
+  };
+}
+
 }  // namespace
 
 void prepare_root(ui::tk::Interp& interp) {
@@ -183,6 +197,7 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
     // Mirrored from the first line on: the schedule lines of the build reach the file too.
     session.app = std::make_unique<ui::VarnockApp>(interp, std::move(ahead), mirror_into_file_log);
     for (const std::string& warning : session.start_warnings) session.app->logmsg(warning);
+    start_run_history(*session.app, session);
     if (behind) {
       session.app->logmsg("คำเตือน: การตั้งค่าที่บันทึกก่อนเข้าสู่ระบบยังเขียนลง " +
                           config::file_io::path_text(*behind) + " ไม่ได้ และอยู่ในไฟล์สำรอง " +
@@ -244,6 +259,7 @@ int run_application() {
   }
   interp->run();
   write_pending_config(session);
+  if (session.history) session.history->flush(std::chrono::seconds(2));
   end_process(EXIT_SUCCESS);
 }
 

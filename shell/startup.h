@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/document.h"
+#include "shell/file_logger.h"
 #include "ui/dialogs/login_dialog.h"
 #include "ui/main_window/varnock_app.h"
 #include "ui/tk/interp.h"
@@ -27,6 +28,7 @@ struct Session {
   std::unique_ptr<ui::LoginDialog> login;
   std::unique_ptr<ui::VarnockApp> app;  // present after a successful login
   std::string rewrite_timer;            // the retry of a fallen-back document before login
+  std::unique_ptr<FileLogger> history;  // runs.jsonl, once the main window is up
 };
 
 // The cosmetic steps on the new root window: the Windows application identifier, the icons, the

@@ -5,7 +5,7 @@ varnock_add_gtest(jobs_schedule_tests LABELS unit
     ${CMAKE_CURRENT_LIST_DIR}/schedule_binding_test.cpp
   LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_parts_tests LABELS unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_parts_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_parts_test.cpp ${CMAKE_CURRENT_LIST_DIR}/run_history_test.cpp
   LIBS varnock_jobs)
 varnock_add_gtest(jobs_run_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_test.cpp
@@ -24,3 +24,6 @@ varnock_add_gtest(jobs_run_xlsx_tests LABELS db
 varnock_add_gtest(jobs_run_window_tests LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_with_window_test.cpp
   LIBS varnock_main_window_fixture varnock_shell Threads::Threads)
+varnock_add_gtest(jobs_run_follow_up_tests LABELS db
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_follow_up_test.cpp
+  LIBS varnock_jobs varnock_test_support)

@@ -23,8 +23,8 @@ std::optional<jobs::AlertRoute> alert_route(const config::Json& root) {
   const jobs::DeliveryTarget resolved =
       jobs::resolve_delivery_target(*target, member("telegram_list"), config::Json::object());
   if (resolved.bot_token.empty() || resolved.chat_id.empty()) return std::nullopt;
-  jobs::AlertRoute route{resolved.bot_token, resolved.chat_id,
-                         std::string(connectors::DEFAULT_TELEGRAM_API_URL), {}};
+  jobs::AlertRoute route{
+      resolved.bot_token, resolved.chat_id, std::string(connectors::DEFAULT_TELEGRAM_API_URL), {}};
   const auto api_url = root.find("telegram_api_url");
   if (api_url != root.end() && api_url->is_string()) route.api_url = api_url->get<std::string>();
   const auto proxy = root.find("telegram_proxy");
@@ -95,5 +95,6 @@ void VarnockApp::_on_run_ended(jobs::RunRecord record, const config::JobRecord& 
 namespace varnock::ui {
 
 void VarnockApp::_show_last_run(const jobs::RunRecord&) {}
+void VarnockApp::_restore_last_runs(const std::vector<jobs::RunRecord>&) {}
 
 }  // namespace varnock::ui

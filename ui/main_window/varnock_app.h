@@ -144,6 +144,8 @@ class VarnockApp {
   void _on_run_ended(jobs::RunRecord record, const config::JobRecord& job = nullptr);
   // Shows the record in the "ล่าสุด" column of its job's rows (kept by job name).
   void _show_last_run(const jobs::RunRecord& record);
+  // Fills the "ล่าสุด" column from the run history's records, oldest first.
+  void _restore_last_runs(const std::vector<jobs::RunRecord>& records);
   // What the document says about second tries and alerts, now.
   jobs::FollowUpSettings _follow_up_settings() const;
   // Whether `job` is still a record of the document (the same object) and switched on.
