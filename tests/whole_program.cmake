@@ -30,9 +30,9 @@ target_compile_definitions(whole_program_test PRIVATE
 varnock_target_defaults(whole_program_test)
 add_dependencies(whole_program_test varnock)
 
-# One ctest entry for the one scenario; it waits up to a minute for the scheduled runs.
+# One ctest entry for the scenarios; each waits up to a minute or two for the scheduled runs.
 add_test(NAME whole_program COMMAND whole_program_test)
 set_tests_properties(whole_program PROPERTIES
   LABELS "gui;db"
   FIXTURES_REQUIRED "db;whole_program_display"
-  TIMEOUT 240)
+  TIMEOUT 480)

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/support/loopback_socket.h"
+#include "tests/support/tcp_relay.h"
 #include "util/ascii_text.h"
 
 namespace varnock::test {
@@ -103,15 +104,7 @@ struct ConnectProxy::Impl {
       return;
     }
     if (!client.send_all("HTTP/1.1 200 Connection established\r\n\r\n")) return;
-    const LoopbackSocket* ends[2] = {&client, &target};
-    char buffer[16384];
-    while (!stopping) {
-      const int ready = LoopbackSocket::either_readable(client, target, POLL_MS);
-      if (ready < 0) continue;
-      const long n = ends[ready]->receive(buffer, sizeof buffer);
-      if (n <= 0) return;
-      if (!ends[1 - ready]->send_all(std::string(buffer, static_cast<std::size_t>(n)))) return;
-    }
+    pipe_both_ways(client, target, stopping);
   }
 };
 

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/fake_bot_api.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/test_db.h"
 #include "tests/support/xlsx_reader.h"
 #include "tests/whole_program/child_process.h"
@@ -263,6 +264,32 @@ class WholeProgram : public ::testing::Test {
     }
   }
 
+  // Logs in as a user would: finds the login window by its title, Tabs into the user entry,
+  // types the name, Tab, the password, Enter; succeeds once the main window has started.
+  ::testing::AssertionResult type_login(ChildProcess& app, const ProgramUnderTest& program,
+                                        const std::string& password) {
+    const std::optional<std::string> login = wait_for_login_window(app);
+    if (!login) {
+      return ::testing::AssertionFailure()
+             << "no login window; the program's output is in " << run_dir_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 0));
+    save_screenshot(run_dir_ / "login-window.png");
+    focus_window(*login);
+    press_key("Tab");
+    type_text(USER);
+    press_key("Tab");
+    type_text(password);
+    press_key("Return");
+    if (!wait_until(
+            [&] { return read_file(app_log_).find("Program started") != std::string::npos; },
+            Clock::now() + seconds(20))) {
+      return ::testing::AssertionFailure()
+             << "the main window did not come up after the typed login";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   const fs::path run_dir_ = fs::path(VARNOCK_BINARY_DIR) / "whole-program-run";
   const fs::path appdata_ = run_dir_ / "appdata";
   const fs::path app_dir_ = appdata_ / "Varnock";
@@ -291,26 +318,10 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
   const ProgramUnderTest program = program_under_test(appdata_);
   ChildProcess app(program.argv, program.environment, run_dir_ / "varnock-output.txt");
 
-  // Log in as a user would: find the login window by its title, Tab into the user entry, type
-  // the name, Tab, type the password, Enter.
-  const std::optional<std::string> login = wait_for_login_window(app);
-  ASSERT_TRUE(login) << "no login window; the program's output is in " << run_dir_;
-  std::this_thread::sleep_for(std::chrono::milliseconds(program.windows ? 1500 : 0));
-  save_screenshot(run_dir_ / "login-window.png");
-  focus_window(*login);
-  press_key("Tab");
-  type_text(USER);
-  press_key("Tab");
-  type_text(password);
-  press_key("Return");
-
-  ASSERT_TRUE(
-      wait_until([&] { return read_file(app_log_).find("Program started") != std::string::npos; },
-                 Clock::now() + seconds(20)))
-      << "the main window did not come up after the typed login";
+  ASSERT_TRUE(type_login(app, program, password));
   // The start-up line is queued for the log a moment before the window is mapped.
-  EXPECT_TRUE(wait_until([] { return !find_window_by_title("เข้าสู่ระบบ"); },
-                         Clock::now() + seconds(5)));
+  EXPECT_TRUE(
+      wait_until([] { return !find_window_by_title("เข้าสู่ระบบ"); }, Clock::now() + seconds(5)));
   EXPECT_TRUE(wait_until([] { return find_window_by_title("Varnock (MySQL)").has_value(); },
                          Clock::now() + seconds(5)));
   ASSERT_LT(Clock::now(), target) << "start-up and login ran past the minute the jobs wait for";
@@ -405,6 +416,88 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
     EXPECT_EQ(log.find(secret), std::string::npos) << "a bot token reached app.log";
     EXPECT_EQ(output.find(secret), std::string::npos) << "a bot token reached the output";
   }
+}
+
+// The hospital's database restarts at 08:30: the run fails, and with second tries on, the report
+// goes a minute later, once, with both runs in the history.
+TEST_F(WholeProgram, ADatabaseAwayAtTheFireTimeDeliversTheReportOnASecondTry) {
+  create_ward_visits();
+  FakeBotApi api;
+  Json db = test_db_settings();
+  db["database"] = DATABASE;
+  TcpRelay relay(db["port"].get<int>());
+  db["port"] = relay.port();
+  relay.set_down(true);
+
+  if (bangkok(Clock::now()).tm_sec > 30) {
+    std::this_thread::sleep_until(start_of_next_minute(Clock::now()) + seconds(1));
+  }
+  const Clock::time_point target = start_of_next_minute(Clock::now());
+  const std::tm at = bangkok(target);
+  char time_token[8];
+  std::snprintf(time_token, sizeof time_token, "%02d:%02d", at.tm_hour, at.tm_min);
+  const std::string password = random_password();
+  constexpr std::string_view JOB = "รายงานเช้า";
+  {
+    Json config{
+        {"db", db},
+        {"telegram", {{"unit", DEFAULT_UNIT}, {"bot_token", TOKEN_A}, {"chat_id", CHAT_A}}},
+        {"jobs",
+         Json::array({job(JOB, Json::array(), {time_token},
+                          {{"message", TEMPLATE_A},
+                           {"sql", "SELECT ward, visits, day FROM ward_visits ORDER BY id"}})})},
+        {"users", Json::array({{{"username", USER}, {"password", password}}})},
+        {"telegram_api_url", api.url()},
+        {"retry_failed_runs", true},
+    };
+    std::ofstream out(app_dir_ / "config.json", std::ios::binary);
+    out << config.dump(2);
+  }
+
+  const ProgramUnderTest program = program_under_test(appdata_);
+  ChildProcess app(program.argv, program.environment, run_dir_ / "varnock-output.txt");
+  ASSERT_TRUE(type_login(app, program, password));
+  ASSERT_LT(Clock::now(), target) << "start-up and login ran past the minute the job waits for";
+
+  const std::string failed = "[" + std::string(JOB) + "] เกิดข้อผิดพลาด: ";
+  ASSERT_TRUE(wait_until([&] { return read_file(app_log_).find(failed) != std::string::npos; },
+                         target + seconds(40)))
+      << "the run at the fire time did not fail as the database was away";
+  relay.set_down(false);
+
+  const std::string retried = "[" + std::string(JOB) + "] ลองใหม่ครั้งที่ 1/4 (รอบ " + time_token + ")";
+  const std::string sent =
+      "[" + std::string(JOB) + "] ส่งแล้ว (3/3 แถว) → " + std::string(DEFAULT_UNIT);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::string log = read_file(app_log_);
+        return log.find(retried) != std::string::npos && log.find(sent) != std::string::npos;
+      },
+      target + seconds(130)))
+      << "no second try delivered the report";
+  std::this_thread::sleep_for(seconds(2));  // anything sent twice would arrive meanwhile
+  EXPECT_EQ(requests_to(api, CHAT_A).size(), 1u) << "the report arrives once";
+  end_program(app, program);
+
+  // The history: the failure, then the second try that sent it, both for the fire time.
+  std::vector<Json> records;
+  std::istringstream history(read_file(app_dir_ / "logs" / "runs.jsonl"));
+  for (std::string line; std::getline(history, line);) records.push_back(Json::parse(line));
+  ASSERT_EQ(records.size(), 2u);
+  char fire_time[32];
+  std::strftime(fire_time, sizeof fire_time, "%Y-%m-%dT%H:%M:00+07:00", &at);
+  EXPECT_EQ(records[0]["outcome"], "failed");
+  EXPECT_EQ(records[0]["cause"], "scheduled");
+  EXPECT_EQ(records[0]["fire_time"], fire_time);
+  EXPECT_EQ(records[1]["outcome"], "sent");
+  EXPECT_EQ(records[1]["cause"], "retry");
+  EXPECT_EQ(records[1]["attempt"], 1);
+  EXPECT_EQ(records[1]["fire_time"], fire_time);
+  EXPECT_EQ(records[1]["messages"], 1);
+  const std::string text = read_file(app_dir_ / "logs" / "runs.jsonl");
+  EXPECT_EQ(text.find(std::string(TOKEN_A).substr(7)), std::string::npos)
+      << "a token in the history";
+  EXPECT_EQ(text.find(db["password"].get<std::string>()), std::string::npos);
 }
 
 }  // namespace
