@@ -11,7 +11,8 @@ target_sources(varnock_jobs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/schedule_binding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler_clock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scheduler_trigger.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/scheduler_trigger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sleep_line.cpp)
 # The computer's sleep: the awake counter the scheduler compares the wall clock with, and the
 # request that keeps it up while a report is sent.
 if(WIN32)

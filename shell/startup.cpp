@@ -18,11 +18,13 @@
 #include "shell/logo_assets.h"
 #include "shell/program_fonts.h"
 #include "shell/resources.h"
+#include "shell/session_end.h"
 #include "shell/single_instance.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/bring_to_front.h"
+#include "ui/widgets/system_notices.h"
 #include "ui/widgets/thai_font.h"
 
 namespace varnock::shell {
@@ -123,6 +125,28 @@ void tell_of_holder_elsewhere(const std::filesystem::path& config_dir) {
   }
 }
 
+config::Document& held_document(Session& session) {
+  return session.app ? session.app->cfg : session.cfg;
+}
+
+// Windows ends the session: the document and the log lines are written, the log says why the
+// program ended, and the process ends before Windows ends it.
+ui::SystemNoticeHandlers session_end_handlers(Session& session) {
+  ui::SystemNoticeHandlers handlers;
+  handlers.session_may_end = [&session] { write_what_is_held(held_document(session)); };
+  handlers.session_ends = [&session](ui::SessionEnd why) {
+    close_for_session_end(why, held_document(session), [&session](const std::string& line) {
+      if (session.app) {
+        session.app->logmsg(line);
+      } else {
+        log_to_file(LogLevel::info, {line});
+      }
+    });
+    end_process(EXIT_SUCCESS);
+  };
+  return handlers;
+}
+
 }  // namespace
 
 void prepare_root(ui::tk::Interp& interp) {
@@ -201,7 +225,7 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
 }
 
 void write_pending_config(Session& session) {
-  config::Document& document = session.app ? session.app->cfg : session.cfg;
+  config::Document& document = held_document(session);
   if (const std::optional<std::filesystem::path> behind = document.file_notes().behind_file)
     config::_safe_write_json(*behind, document);
 }
@@ -242,6 +266,8 @@ int run_application() {
     std::fprintf(stderr, "Varnock cannot open its login window: %s\n", failure.what());
     return EXIT_FAILURE;
   }
+  // On the root toplevel, whose frame the icon made: it hears the session's end before login too.
+  const ui::SystemNotices session_notices(*interp, ".", session_end_handlers(session));
   interp->run();
   write_pending_config(session);
   end_process(EXIT_SUCCESS);

@@ -24,3 +24,11 @@ varnock_add_gtest(jobs_run_xlsx_tests LABELS db
 varnock_add_gtest(jobs_run_window_tests LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_with_window_test.cpp
   LIBS varnock_main_window_fixture varnock_shell Threads::Threads)
+if(WIN32)
+  set(execution_state ${CMAKE_CURRENT_LIST_DIR}/execution_state_win.cpp)
+else()
+  set(execution_state ${CMAKE_CURRENT_LIST_DIR}/execution_state_posix.cpp)
+endif()
+varnock_add_gtest(jobs_keep_awake_tests LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake_test.cpp ${execution_state}
+  LIBS varnock_jobs)

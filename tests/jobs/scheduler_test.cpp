@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "jobs/missed_fire_line.h"
+#include "jobs/sleep_line.h"
 #include "tests/jobs/manual_clock.h"
 #include "tests/support/computer_zone.h"
+#include "util/local_time.h"
 
 namespace varnock::jobs {
 namespace {
@@ -416,6 +418,38 @@ TEST_F(SchedulerTest, AWakeAfterASleepLooksAtOnceInsteadOfFinishingTheNap) {
   scheduler.wake();  // a second notice of the same wake-up tells nothing new
   ASSERT_TRUE(clock->wait_for_sleep_after(looks + 1, 5s));
   EXPECT_TRUE(log.take().empty());
+}
+
+// A moment on the computer's own clock, June 2024.
+TimePoint computer_time(int day, int hour, int minute, int second = 0) {
+  std::tm fields{};
+  fields.tm_year = 2024 - 1900;
+  fields.tm_mon = 5;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(*util::moment_of_local(fields));
+}
+
+TEST(SleepLine, ShowsBothEndsOnTheComputersClockWithTheDateWhereItIsNotToday) {
+  // Unlike the schedule's Bangkok times, the log's stamps follow the computer's own zone.
+  const test::ComputerZone zone("Europe/Berlin");
+  struct Case {
+    TimePoint from, to, now;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {computer_time(3, 2, 10), computer_time(3, 7, 45, 30), computer_time(3, 7, 46),
+       "เครื่องพัก 02:10 – 07:45"},
+      {computer_time(2, 23, 50), computer_time(3, 7, 45), computer_time(3, 7, 45),
+       "เครื่องพัก 2024-06-02 23:50 – 07:45"},
+      // Noticed just after midnight: neither end is today.
+      {computer_time(2, 20, 0), computer_time(2, 23, 59), computer_time(3, 0, 0, 30),
+       "เครื่องพัก 2024-06-02 20:00 – 2024-06-02 23:59"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sleep_line(c.from, c.to, c.now), c.expected);
 }
 
 TEST(MissedFireLine, NamesTheFirstSkippedTimeInBangkokAndHowManyMore) {
