@@ -60,10 +60,11 @@ void apply_startup_fonts(ui::tk::Interp& interp) {
   }
 }
 
-[[noreturn]] void end_process(int code) {
+[[noreturn]] void end_process(int code,
+                              std::chrono::milliseconds flush_limit = std::chrono::seconds(3)) {
   // Job runs may still be under way on their own threads: the process ends here without running
   // static destructors that such a thread could still reach.
-  flush_file_logger(std::chrono::seconds(3));
+  flush_file_logger(flush_limit);
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -142,7 +143,8 @@ ui::SystemNoticeHandlers session_end_handlers(Session& session) {
         log_to_file(LogLevel::info, {line});
       }
     });
-    end_process(EXIT_SUCCESS);
+    // The log was flushed just now, within the session's own bound.
+    end_process(EXIT_SUCCESS, std::chrono::milliseconds(0));
   };
   return handlers;
 }

@@ -435,7 +435,7 @@ TimePoint computer_time(int day, int hour, int minute, int second = 0) {
 
 TEST(SleepLine, ShowsBothEndsOnTheComputersClockWithTheDateWhereItIsNotToday) {
   // Unlike the schedule's Bangkok times, the log's stamps follow the computer's own zone.
-  const test::ComputerZone zone("Europe/Berlin");
+  const test::ComputerZone zone("America/New_York");
   struct Case {
     TimePoint from, to, now;
     const char* expected;

@@ -32,8 +32,9 @@ struct SystemNoticeHandlers {
 
 class SystemNotices {
  public:
-  // Listens on the frame window of `toplevel`, which Tk must have made already (a toplevel gets it
-  // when first mapped or given its icon). Throws tk::TclError when `toplevel` is no toplevel.
+  // Listens on the frame window of `toplevel`, and on the next one when Tk makes it another. Tk
+  // makes a toplevel's first frame when it is first mapped or given its icon; before that the
+  // listener hears nothing. Throws tk::TclError when `toplevel` is no toplevel.
   SystemNotices(tk::Interp& interp, const std::string& toplevel, SystemNoticeHandlers handlers);
   ~SystemNotices();
   SystemNotices(const SystemNotices&) = delete;

@@ -74,9 +74,8 @@ UINT_PTR id_of(const SystemNotices::Hook* hook) {
   return reinterpret_cast<UINT_PTR>(hook);
 }
 
-HWND window_of(tk::Interp& interp, const std::string& toplevel) {
-  // Tk answers with the handle in hexadecimal, "0x" first.
-  const std::string answer = interp.call("winfo", "id", toplevel);
+// Tk answers `winfo id` and `wm frame` with a handle in hexadecimal, "0x" first.
+HWND handle_of(const std::string& answer) {
   std::string_view text = answer;
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
   std::uintptr_t value = 0;
@@ -90,11 +89,12 @@ SystemNotices::SystemNotices(tk::Interp& interp, const std::string& toplevel,
                              SystemNoticeHandlers handlers)
     : hook_(std::make_unique<Hook>()) {
   hook_->handlers = std::move(handlers);
-  interp.call("wm", "frame", toplevel);  // refuses what is no toplevel
-  hook_->inner = window_of(interp, toplevel);
-  const HWND frame = hook_->inner != nullptr ? GetAncestor(hook_->inner, GA_ROOT) : nullptr;
-  if (frame != nullptr && SetWindowSubclass(frame, notice_proc, id_of(hook_.get()),
-                                            reinterpret_cast<DWORD_PTR>(hook_.get())))
+  const HWND frame = handle_of(interp.call("wm", "frame", toplevel));
+  hook_->inner = handle_of(interp.call("winfo", "id", toplevel));
+  // Until Tk makes the frame, "wm frame" names the toplevel's own window, which hears nothing.
+  if (frame != nullptr && frame != hook_->inner &&
+      SetWindowSubclass(frame, notice_proc, id_of(hook_.get()),
+                        reinterpret_cast<DWORD_PTR>(hook_.get())))
     hook_->frame = frame;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,8 @@ class PowerWatchTest : public ::testing::Test {
  protected:
   PowerWatchTest() {
     tk.update();  // the root toplevel mapped, in its frame
+    watch.emplace(tk.interp(), ".", scheduler,
+                  [this](const std::string& line) { lines.push_back(line); });
     scheduler.set_missed_handler([this](const jobs::MissedFires& missed) {
       const std::string line = "missed " + std::to_string(missed.count);
       tk.interp().dispatcher().post([this, line] { lines.push_back(line); });
@@ -63,8 +66,7 @@ class PowerWatchTest : public ::testing::Test {
   jobs::Scheduler scheduler{clock};
   config::JobRecord job = config::make_record({{"name", "A"}});
   std::vector<std::string> lines;
-  ui::PowerWatch watch{tk.interp(), ".", scheduler,
-                       [this](const std::string& line) { lines.push_back(line); }};
+  std::optional<ui::PowerWatch> watch;
 };
 
 TEST_F(PowerWatchTest, ASleepTheClockShowsIsLoggedOnceBeforeTheMissedFires) {
@@ -83,7 +85,7 @@ TEST_F(PowerWatchTest, ASleepTheClockShowsIsLoggedOnceBeforeTheMissedFires) {
 TEST_F(PowerWatchTest, TheResumeNoticeWakesTheSchedulerAndOneSleepGivesOneLine) {
   if (!send_system_notice(tk.interp(), ".", SystemNotice::suspend))
     GTEST_SKIP() << "X11 sends no sleep notices; the clock check covers it (test above)";
-  ASSERT_TRUE(watch.listening());
+  ASSERT_TRUE(watch->listening());
   // Windows: the nap runs on awake time, so only the notice makes the scheduler look.
   clock->sleep_quietly(3h);
   const std::uint64_t looks = clock->sleeps();

@@ -49,6 +49,7 @@ TEST_F(SessionEnd, WritesTheFallenBackConfigurationAndLogsWhyTheProgramEnded) {
   open_window(document_with_jobs(
       config::Json::array({{{"name", "เดิม"}, {"times", {"08:30"}}, {"sql", "SELECT 1"}}})));
   shell::patch_logging(app());  // into app.log, as start-up does
+  update();                     // the root toplevel mapped, in its frame
   const ui::SystemNotices notices(interp(), ".", handlers());
   ASSERT_TRUE(notices.listening());
 
