@@ -1,5 +1,5 @@
-// The main window's part in the computer's sleep: the scheduler looks at its entries as soon as
-// the system says the computer woke, and the log gets one line per sleep. The system's notices
+// What the main window does about the computer's sleep: the scheduler looks at its entries as soon
+// as the system says the computer woke, and the log gets one line per sleep. The system's notices
 // give the exact ends where they come (Windows); the scheduler's clock-jump check gives them
 // everywhere else, a nap late at most. When both tell of one sleep, the first told is logged.
 #pragma once
