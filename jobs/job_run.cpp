@@ -11,6 +11,7 @@
 #include "jobs/job_record.h"
 #include "jobs/job_run_target.h"
 #include "jobs/job_run_values.h"
+#include "jobs/keep_awake.h"
 #include "jobs/render_message.h"
 #include "jobs/xlsx/run_attachment.h"
 
@@ -225,6 +226,7 @@ void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job, RunStart sta
   auto mark = std::make_shared<RunningJobs::Mark>(host->running_jobs().enter(job));
   try {
     host->run_queue().submit([host, job = std::move(job), start, mark]() mutable {
+      const KeepAwake awake;  // until the run ends, however it ends
       run_job_steps(*host, job, start, &mark->live());
       mark.reset();
     });

@@ -13,7 +13,17 @@ target_sources(varnock_jobs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/schedule_binding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler_clock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scheduler_trigger.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/scheduler_trigger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sleep_line.cpp)
+# The computer's sleep: the awake counter the scheduler compares the wall clock with, and the
+# request that keeps it up while a report is sent.
+if(WIN32)
+  target_sources(varnock_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/awake_time_win.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keep_awake_win.cpp)
+else()
+  target_sources(varnock_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/awake_time_posix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keep_awake_posix.cpp)
+endif()
 if(WIN32)
   target_sources(varnock_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/schedule_zone_win.cpp)
   target_link_libraries(varnock_jobs PUBLIC Threads::Threads)

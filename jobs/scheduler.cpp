@@ -30,7 +30,11 @@ std::uint64_t fire_times_before(const Trigger& trigger, Clock::time_point first,
 }  // namespace
 
 Scheduler::Scheduler(std::shared_ptr<Clock> clock, std::string_view zone)
-    : clock_(std::move(clock)), zone_(load_time_zone(zone)), looked_at_(clock_->now()) {
+    : clock_(std::move(clock)),
+      zone_(load_time_zone(zone)),
+      looked_at_(clock_->now()),
+      last_wall_(looked_at_),
+      last_awake_(clock_->awake_time()) {
   if (!zone_) throw std::invalid_argument("unknown time zone: " + std::string(zone));
 }
 
@@ -92,12 +96,20 @@ std::optional<Clock::time_point> Scheduler::next_fire_of(const config::JobRecord
 }
 
 void Scheduler::wake() {
+  // Taking the lock first means the thread is either inside its wait or yet to look again: a
+  // notification sent while it was between a look and its wait would be lost for a whole nap.
+  { std::lock_guard lock(mutex_); }
   wake_.notify_all();
 }
 
 void Scheduler::set_missed_handler(MissedHandler handler) {
   std::lock_guard lock(mutex_);
   on_missed_ = std::move(handler);
+}
+
+void Scheduler::set_sleep_handler(SleepHandler handler) {
+  std::lock_guard lock(mutex_);
+  on_sleep_ = std::move(handler);
 }
 
 std::vector<std::string> Scheduler::keys() const {
@@ -155,19 +167,38 @@ Clock::time_point Scheduler::earliest_fire() const {
   return earliest;
 }
 
+std::optional<std::pair<Clock::time_point, Clock::time_point>> Scheduler::take_sleep(
+    Clock::time_point now) {
+  const Clock::duration awake = clock_->awake_time();
+  const Clock::duration asleep = (now - last_wall_) - (awake - last_awake_);
+  last_wall_ = now;
+  last_awake_ = awake;
+  if (asleep <= SLEEP_NOTICE) return std::nullopt;
+  return std::pair{now - asleep, now};
+}
+
 void Scheduler::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     std::vector<MissedFires> missed;
     std::vector<std::function<void()>> once_due;
-    std::vector<Firing> due = take_due(clock_->now(), missed, once_due);
-    if (due.empty() && missed.empty() && once_due.empty()) {
+    const Clock::time_point now = clock_->now();
+    const auto slept = take_sleep(now);
+    std::vector<Firing> due = take_due(now, missed, once_due);
+    if (!slept && due.empty() && missed.empty() && once_due.empty()) {
       clock_->wait_until(lock, wake_, earliest_fire());
       continue;
     }
     const MissedHandler on_missed = missed.empty() ? MissedHandler{} : on_missed_;
+    const SleepHandler on_sleep = slept ? on_sleep_ : SleepHandler{};
     firing_ = true;
     lock.unlock();
+    if (on_sleep) {
+      try {
+        on_sleep(slept->first, slept->second);
+      } catch (...) {
+      }
+    }
     if (on_missed) {
       for (const MissedFires& report : missed) {
         try {

@@ -8,8 +8,10 @@
 // most MISSED_FIRE_GRACE in the past fires once, late; one further in the past is skipped, with no
 // catching up, and reported to the missed-fire handler: one report per entry and wake-up, naming
 // the first time skipped and how many were. Several missed times of one entry merge into at most
-// one fire. When the wall clock is set back by more than MISSED_FIRE_GRACE, every entry's next time
-// is worked out afresh from the new time; a smaller step back repeats no fire.
+// one fire. When the wall clock ran ahead of the computer's awake time by more than SLEEP_NOTICE
+// between two looks, the computer slept: the sleep handler hears of it before the missed fires of
+// that look. When the wall clock is set back by more than MISSED_FIRE_GRACE, every entry's next
+// time is worked out afresh from the new time; a smaller step back repeats no fire.
 #pragma once
 
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config/document.h"
@@ -32,6 +35,9 @@
 namespace varnock::jobs {
 
 inline constexpr std::chrono::minutes MISSED_FIRE_GRACE{5};
+// A sleep shorter than the scheduler's longest nap is not worth a line of its own; it also keeps
+// a stepped or slewed clock from reading as sleep.
+inline constexpr std::chrono::seconds SLEEP_NOTICE = SystemClock::MAX_NAP;
 
 // Fire times of one entry skipped at one wake-up: further in the past than the grace.
 struct MissedFires {
@@ -46,6 +52,9 @@ class Scheduler {
   // was due, not the moment it went).
   using Callback = std::function<void(const config::JobRecord&, Clock::time_point fire_time)>;
   using MissedHandler = std::function<void(const MissedFires&)>;
+  // The computer slept from `from` until `to` (wall clock). `to` is the look that noticed it, so
+  // a look that came late after waking shifts both ends by that much, never the length.
+  using SleepHandler = std::function<void(Clock::time_point from, Clock::time_point to)>;
 
   // Triggers built for this scheduler use `zone()`; an unknown zone name throws
   // std::invalid_argument.
@@ -61,6 +70,8 @@ class Scheduler {
   void start();
 
   const TimeZonePtr& zone() const { return zone_; }
+  // The clock this scheduler reads: what a resume notice stamps its times with.
+  const std::shared_ptr<Clock>& clock() const { return clock_; }
 
   // Adds the entry `key`, replacing one with that key. It fires at the trigger's times from now
   // on; `callable` is called on the scheduler's thread with `record`, which the entry holds.
@@ -84,6 +95,9 @@ class Scheduler {
   // Called on the scheduler's thread, like the entries' callables, for every entry whose fire
   // times were skipped; it must return at once. Replaces the handler set before.
   void set_missed_handler(MissedHandler handler);
+  // Called on the scheduler's thread, before the missed fires of the same look, when the computer
+  // slept; it must return at once. Replaces the handler set before.
+  void set_sleep_handler(SleepHandler handler);
 
   std::vector<std::string> keys() const;
   // Fire times passed over because they were further in the past than MISSED_FIRE_GRACE.
@@ -110,6 +124,8 @@ class Scheduler {
   std::vector<Firing> take_due(Clock::time_point now, std::vector<MissedFires>& missed,
                                std::vector<std::function<void()>>& once_due);
   Clock::time_point earliest_fire() const;
+  // The sleep since the last look, if the clocks show one; remembers this look's readings.
+  std::optional<std::pair<Clock::time_point, Clock::time_point>> take_sleep(Clock::time_point now);
 
   std::shared_ptr<Clock> clock_;
   TimeZonePtr zone_;
@@ -121,10 +137,14 @@ class Scheduler {
   std::multimap<Clock::time_point, std::function<void()>> once_;
   // The time of the thread's last look at the entries: every fire time up to it is dealt with.
   Clock::time_point looked_at_;
+  // The wall and awake readings of the last look, for telling sleep from time awake.
+  Clock::time_point last_wall_;
+  Clock::duration last_awake_{};
   bool firing_ = false;
   bool stopping_ = false;
   std::uint64_t skipped_ = 0;
   MissedHandler on_missed_;
+  SleepHandler on_sleep_;
   std::thread thread_;  // last: starts after everything it uses
 };
 

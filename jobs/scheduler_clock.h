@@ -17,6 +17,11 @@ class Clock {
 
   virtual time_point now() const = 0;
 
+  // How long the computer has been awake, on a clock that nobody sets and that stops while the
+  // computer sleeps: between two readings, the wall clock's advance beyond this one's is time
+  // spent asleep. A clock that knows no sleep keeps the two in step.
+  virtual duration awake_time() const { return now().time_since_epoch(); }
+
   // Blocks the scheduler's thread on `cv` (`lock` held on entry and on return) until `deadline`
   // on this clock, a notification of `cv`, or a spurious wake-up. The caller re-reads now() and
   // re-checks afterwards, so returning early is always allowed.
@@ -32,6 +37,9 @@ class SystemClock final : public Clock {
   static constexpr std::chrono::seconds MAX_NAP{60};
 
   time_point now() const override { return std::chrono::system_clock::now(); }
+  // The platform's counter that leaves out suspended time (awake_time_posix.cpp,
+  // awake_time_win.cpp).
+  duration awake_time() const override;
   void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                   time_point deadline) override;
 };

@@ -20,11 +20,13 @@
 #include "shell/program_fonts.h"
 #include "shell/resources.h"
 #include "shell/run_history_file.h"
+#include "shell/session_end.h"
 #include "shell/single_instance.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/bring_to_front.h"
+#include "ui/widgets/system_notices.h"
 #include "ui/widgets/thai_font.h"
 
 namespace varnock::shell {
@@ -60,10 +62,11 @@ void apply_startup_fonts(ui::tk::Interp& interp) {
   }
 }
 
-[[noreturn]] void end_process(int code) {
+[[noreturn]] void end_process(int code,
+                              std::chrono::milliseconds flush_limit = std::chrono::seconds(3)) {
   // Job runs may still be under way on their own threads: the process ends here without running
   // static destructors that such a thread could still reach.
-  flush_file_logger(std::chrono::seconds(3));
+  flush_file_logger(flush_limit);
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -135,6 +138,30 @@ void start_run_history(ui::VarnockApp& app, Session& session) {
   app.history_writer = [history = session.history.get()](const jobs::RunRecord& record) {
     write_run_history(*history, record);
   };
+}
+
+config::Document& held_document(Session& session) {
+  return session.app ? session.app->cfg : session.cfg;
+}
+
+// Windows ends the session: the document and the log lines are written, the log says why the
+// program ended, and the process ends before Windows ends it.
+ui::SystemNoticeHandlers session_end_handlers(Session& session) {
+  ui::SystemNoticeHandlers handlers;
+  handlers.session_may_end = [&session] { write_what_is_held(held_document(session)); };
+  handlers.session_ends = [&session](ui::SessionEnd why) {
+    close_for_session_end(why, held_document(session), [&session](const std::string& line) {
+      if (session.app) {
+        session.app->logmsg(line);
+      } else {
+        log_to_file(LogLevel::info, {line});
+      }
+    });
+    if (session.history) session.history->flush(std::chrono::milliseconds(500));
+    // The log was flushed just now, within the session's own bound.
+    end_process(EXIT_SUCCESS, std::chrono::milliseconds(0));
+  };
+  return handlers;
 }
 
 }  // namespace
@@ -216,7 +243,7 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
 }
 
 void write_pending_config(Session& session) {
-  config::Document& document = session.app ? session.app->cfg : session.cfg;
+  config::Document& document = held_document(session);
   if (const std::optional<std::filesystem::path> behind = document.file_notes().behind_file)
     config::_safe_write_json(*behind, document);
 }
@@ -257,6 +284,8 @@ int run_application() {
     std::fprintf(stderr, "Varnock cannot open its login window: %s\n", failure.what());
     return EXIT_FAILURE;
   }
+  // On the root toplevel, whose frame the icon made: it hears the session's end before login too.
+  const ui::SystemNotices session_notices(*interp, ".", session_end_handlers(session));
   interp->run();
   write_pending_config(session);
   if (session.history) session.history->flush(std::chrono::seconds(2));

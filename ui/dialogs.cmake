@@ -17,10 +17,14 @@ target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/widgets/widget_path.cpp)
 target_link_libraries(varnock_ui PUBLIC varnock_tk varnock_config varnock_connectors varnock_util)
 # The work area comes from the windowing system: Windows' own call, or the X11 window manager's.
+# So do the notices of sleep and of the session's end (Windows only: X11 has none).
 if(WIN32)
-  target_sources(varnock_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/widgets/work_area_win.cpp)
+  target_sources(varnock_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/widgets/work_area_win.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/widgets/system_notices_win.cpp)
+  target_link_libraries(varnock_ui PRIVATE comctl32)
 else()
   find_package(X11 REQUIRED)
-  target_sources(varnock_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/widgets/work_area_x11.cpp)
+  target_sources(varnock_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/widgets/work_area_x11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/widgets/system_notices_x11.cpp)
   target_link_libraries(varnock_ui PRIVATE X11::X11)
 endif()

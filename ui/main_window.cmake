@@ -4,6 +4,7 @@ target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/main_window/dialog_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/job_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/local_time.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window/power_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/preview_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/run_follow_up.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/show_preview.cpp

@@ -27,3 +27,11 @@ varnock_add_gtest(jobs_run_window_tests LABELS gui
 varnock_add_gtest(jobs_run_follow_up_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_follow_up_test.cpp
   LIBS varnock_jobs varnock_test_support)
+if(WIN32)
+  set(execution_state ${CMAKE_CURRENT_LIST_DIR}/execution_state_win.cpp)
+else()
+  set(execution_state ${CMAKE_CURRENT_LIST_DIR}/execution_state_posix.cpp)
+endif()
+varnock_add_gtest(jobs_keep_awake_tests LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/keep_awake_test.cpp ${execution_state}
+  LIBS varnock_jobs)

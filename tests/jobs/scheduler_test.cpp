@@ -6,16 +6,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "jobs/missed_fire_line.h"
+#include "jobs/sleep_line.h"
 #include "tests/jobs/manual_clock.h"
 #include "tests/support/computer_zone.h"
+#include "util/local_time.h"
 
 namespace varnock::jobs {
 namespace {
@@ -314,6 +318,138 @@ TEST_F(SchedulerTest, SkippedFireTimesAreReportedOncePerEntryWithTheFirstAndTheC
   EXPECT_EQ(fires.times_of(job), std::vector{bangkok(3, 8, 34)});
   std::lock_guard lock(mutex);
   for (const MissedFires& missed : reports) EXPECT_NE(missed.record, job);
+}
+
+// What a scheduler told its sleep and missed-fire handlers, in the order it told them.
+class SleepAndMissedLog {
+ public:
+  explicit SleepAndMissedLog(Scheduler& scheduler) {
+    scheduler.set_sleep_handler([this](TimePoint from, TimePoint to) {
+      std::lock_guard lock(mutex_);
+      events_.push_back({"sleep", from, to});
+    });
+    scheduler.set_missed_handler([this](const MissedFires& missed) {
+      std::lock_guard lock(mutex_);
+      events_.push_back({"missed", missed.first, {}, missed.count});
+    });
+  }
+  struct Event {
+    std::string kind;
+    TimePoint first;
+    TimePoint to;
+    std::uint64_t count = 0;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Event> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(events_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+TEST(SchedulerSleep, OnlyAWallClockRunningAheadOfTheAwakeTimeBySomeMinutesIsASleep) {
+  using Step = std::function<void(test::ManualClock&)>;
+  struct Case {
+    const char* what;
+    Step step;
+    std::optional<std::pair<TimePoint, TimePoint>> sleep;
+  };
+  const TimePoint start = bangkok(0, 8, 0);
+  const Case cases[] = {
+      {"asleep three hours", [](auto& c) { c.sleep_for(3h); }, std::pair{start, start + 3h}},
+      {"awake three hours", [](auto& c) { c.advance_by(3h); }, std::nullopt},
+      {"asleep as long as a nap", [](auto& c) { c.sleep_for(SLEEP_NOTICE); }, std::nullopt},
+      {"asleep a second longer than a nap", [](auto& c) { c.sleep_for(SLEEP_NOTICE + 1s); },
+       std::pair{start, start + SLEEP_NOTICE + 1s}},
+      {"clock set back three hours", [](auto& c) { c.advance_to(c.now() - 3h); }, std::nullopt},
+      // Awake 20 s into the nap, then asleep: the length is exact, the ends as seen on waking.
+      {"awake a moment, then asleep",
+       [](auto& c) {
+         c.set_quietly(c.now() + 20s);
+         c.sleep_for(3h);
+       },
+       std::pair{start + 20s, start + 20s + 3h}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clock = std::make_shared<test::ManualClock>(start);
+    Scheduler scheduler{clock};
+    SleepAndMissedLog log(scheduler);
+    scheduler.start();
+    clock->settle();
+    c.step(*clock);
+    std::vector<SleepAndMissedLog::Event> expected;
+    if (c.sleep) expected.push_back({"sleep", c.sleep->first, c.sleep->second});
+    EXPECT_EQ(log.take(), expected);
+    clock->advance_by(10min);  // the next looks see no sleep again
+    EXPECT_TRUE(log.take().empty());
+  }
+}
+
+TEST_F(SchedulerTest, ASleepIsToldOnceAndBeforeTheFiresItMissed) {
+  SleepAndMissedLog log(scheduler);
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  // Asleep from 08:00 to 11:00; the nap ends as the computer wakes (Linux measures it on the
+  // wall clock).
+  clock->sleep_for(3h);
+  using Event = SleepAndMissedLog::Event;
+  EXPECT_EQ(log.take(), (std::vector<Event>{{"sleep", bangkok(0, 8, 0), bangkok(0, 11, 0)},
+                                            {"missed", bangkok(0, 8, 30), {}, 1}}));
+  clock->run_until(bangkok(1, 8, 31));
+  EXPECT_TRUE(log.take().empty());
+  EXPECT_EQ(fires.times_of(job), std::vector{bangkok(1, 8, 30)});
+}
+
+TEST_F(SchedulerTest, AWakeAfterASleepLooksAtOnceInsteadOfFinishingTheNap) {
+  SleepAndMissedLog log(scheduler);
+  scheduler.add_job("a", cron("*", 8, 30), fires.callback(), job);
+  // The nap runs on awake time (Windows): nothing looks until the resume notice wakes it.
+  clock->sleep_quietly(3h);
+  const std::uint64_t looks = clock->sleeps();
+  EXPECT_TRUE(log.take().empty());
+  scheduler.wake();
+  ASSERT_TRUE(clock->wait_for_sleep_after(looks, 5s));
+  using Event = SleepAndMissedLog::Event;
+  EXPECT_EQ(log.take(), (std::vector<Event>{{"sleep", bangkok(0, 8, 0), bangkok(0, 11, 0)},
+                                            {"missed", bangkok(0, 8, 30), {}, 1}}));
+  scheduler.wake();  // a second notice of the same wake-up tells nothing new
+  ASSERT_TRUE(clock->wait_for_sleep_after(looks + 1, 5s));
+  EXPECT_TRUE(log.take().empty());
+}
+
+// A moment on the computer's own clock, June 2024.
+TimePoint computer_time(int day, int hour, int minute, int second = 0) {
+  std::tm fields{};
+  fields.tm_year = 2024 - 1900;
+  fields.tm_mon = 5;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(*util::moment_of_local(fields));
+}
+
+TEST(SleepLine, ShowsBothEndsOnTheComputersClockWithTheDateWhereItIsNotToday) {
+  // Unlike the schedule's Bangkok times, the log's stamps follow the computer's own zone.
+  const test::ComputerZone zone("America/New_York");
+  struct Case {
+    TimePoint from, to, now;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {computer_time(3, 2, 10), computer_time(3, 7, 45, 30), computer_time(3, 7, 46),
+       "เครื่องพัก 02:10 – 07:45"},
+      {computer_time(2, 23, 50), computer_time(3, 7, 45), computer_time(3, 7, 45),
+       "เครื่องพัก 2024-06-02 23:50 – 07:45"},
+      // Noticed just after midnight: neither end is today.
+      {computer_time(2, 20, 0), computer_time(2, 23, 59), computer_time(3, 0, 0, 30),
+       "เครื่องพัก 2024-06-02 20:00 – 2024-06-02 23:59"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sleep_line(c.from, c.to, c.now), c.expected);
 }
 
 TEST(MissedFireLine, NamesTheFirstSkippedTimeInBangkokAndHowManyMore) {

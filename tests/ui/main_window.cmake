@@ -20,6 +20,10 @@ varnock_add_gtest(ui_main_window_db_tests LABELS gui db
   SOURCES ${main_window_tests}/main_window_db_test.cpp
   LIBS varnock_main_window_fixture varnock_test_support)
 
+varnock_add_gtest(ui_power_watch_tests LABELS gui
+  SOURCES ${main_window_tests}/power_watch_test.cpp
+  LIBS varnock_ui varnock_tk_harness Threads::Threads)
+
 # The screenshot program (scripts/screenshot), for X11 and for Windows.
 include(${CMAKE_CURRENT_LIST_DIR}/screens/screens.cmake)
 
@@ -31,6 +35,9 @@ if(WIN32)
   varnock_add_gtest(ui_windows_busy_config_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/busy_config_test.cpp
     LIBS varnock_main_window_fixture varnock_test_support)
+  varnock_add_gtest(ui_windows_session_end_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/session_end_test.cpp
+    LIBS varnock_main_window_fixture varnock_shell varnock_test_support)
 endif()
 
 # Every character the windows show has a glyph in the face Windows selects, in Wine prefixes

@@ -12,6 +12,7 @@
 #include "jobs/missed_fire_line.h"
 #include "jobs/schedule_binding.h"
 #include "ui/main_window/layout.h"
+#include "ui/main_window/power_watch.h"
 #include "ui/main_window/record_text.h"
 #include "ui/main_window/window_run_host.h"
 
@@ -88,6 +89,7 @@ VarnockApp::VarnockApp(tk::Interp& root_window, std::optional<config::Document> 
         missed_fire_reporter(root.dispatcher(), link_, scheduler->zone()));
     scheduler->start();
     _start_follow_up();
+    power_watch_ = watch_power(root, link_, *scheduler);
     _build_ui();
     maximize_timer_ = root.after(MAXIMIZE_DELAY_MS, [link = link_] {
       if (link->app != nullptr) link->app->_maximize_at_start(MAXIMIZE_CHECKS);
@@ -120,6 +122,8 @@ VarnockApp::~VarnockApp() {
 
 void VarnockApp::_detach() noexcept {
   link_->app = nullptr;
+  // It holds the scheduler, and the system's notices reach it until it goes.
+  power_watch_.reset();
   // No entry fires once this returns; runs already started keep the host and find no window.
   follow_up_.reset();
   scheduler.reset();

@@ -26,6 +26,7 @@
 
 namespace varnock::ui {
 
+class PowerWatch;
 class WindowRunHost;
 
 // Runs on the UI thread, except logmsg() and _show_preview(), which any thread may call. The
@@ -178,6 +179,7 @@ class VarnockApp {
   std::vector<std::string> commands_;
   std::string maximize_timer_;
   std::string rewrite_timer_;
+  std::unique_ptr<PowerWatch> power_watch_;  // the computer's sleep (power_watch.h)
   // The start's maximise, then `checks_left` more looks whether it held (see varnock_app.cpp).
   void _maximize_at_start(int checks_left);
 };
