@@ -2,6 +2,7 @@
 // between waiting for the reports under way, stopping them (each recorded as cut short), or
 // keeping the window.
 #include <chrono>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ void VarnockApp::on_close_request() {
   try {
     answer = tk::message_box(root, {"yesnocancel", "question", std::string(CLOSE_TITLE),
                                     close_question(sending, close_wait_limit), "."});
-  } catch (const tk::TclError&) {
-    answer = "cancel";  // no box could be shown: the window stays, nothing is lost
+  } catch (const std::exception&) {
+    // No box could be shown: waiting loses nothing and still ends the program within the bound.
+    answer = "yes";
   }
   closing_question_open_ = false;
   if (answer == "yes") {
