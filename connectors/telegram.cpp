@@ -73,7 +73,9 @@ void _tg_send(const std::string& bot_token, const std::string& chat_id, const st
               const OutgoingDocument* document, DeliveryProgress* progress) {
   DeliveryProgress own;
   DeliveryProgress& counted = progress != nullptr ? *progress : own;
-  counted = {};
+  counted.chunks = 0;
+  counted.chunks_sent = 0;
+  counted.document_sent = false;
   // The one road out of a delivery: whatever failed, its text leaves without the token.
   try {
     send_all(bot_token, chat_id, text, api_url, limits, network, document, counted);

@@ -1,6 +1,7 @@
 // Delivery of a finished text to one Telegram chat through the Bot API.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +32,12 @@ struct OutgoingDocument {
   std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t n)> read_at;
 };
 
-// How far a delivery got, filled in as it goes, whether it ends well or not.
+// How far a delivery got, filled in as it goes, whether it ends well or not. Another thread may
+// read it meanwhile (a program closing during the send says how far it got).
 struct DeliveryProgress {
-  std::size_t chunks = 0;       // the text's chunks
-  std::size_t chunks_sent = 0;  // those the Bot API confirmed
-  bool document_sent = false;
+  std::atomic<std::size_t> chunks{0};       // the text's chunks
+  std::atomic<std::size_t> chunks_sent{0};  // those the Bot API confirmed
+  std::atomic<bool> document_sent{false};
 };
 
 // Cuts text into chunks at line boundaries; lengths in code points. Never empty.

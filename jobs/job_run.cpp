@@ -1,6 +1,7 @@
 #include "jobs/job_run.h"
 
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -55,7 +56,10 @@ struct Outcome {
   std::string name;
   std::string bot_token;  // known once resolved, for redaction
   RunRecord record;
-  connectors::DeliveryProgress progress;
+  connectors::DeliveryProgress own_progress;
+  // The live run's, when the run is counted, so that a closing program can say how far it got.
+  connectors::DeliveryProgress* progress = &own_progress;
+  LiveRun* live = nullptr;
 
   // Ends the record with `outcome` and hands back the final line.
   std::string ends(RunOutcome outcome, std::string line) {
@@ -85,6 +89,11 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
                              attachment ? attachment->sink() : nullptr);
   outcome.record.rows_shown = result.rows.size();
   outcome.record.rows_total = result.total;
+  if (outcome.live != nullptr) {
+    std::lock_guard lock(outcome.live->mutex);
+    outcome.live->record.rows_shown = outcome.record.rows_shown;
+    outcome.live->record.rows_total = outcome.record.rows_total;
+  }
   host.show_preview(result.rows);
 
   if (result.total == 0 && flag_is_on(record, "skip_when_empty")) {
@@ -112,7 +121,7 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   const std::string counts = counts_text(result.rows.size(), result.total);
   if (!attachment) {
     connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
-                              snapshot.telegram_proxy, nullptr, &outcome.progress);
+                              snapshot.telegram_proxy, nullptr, outcome.progress);
     return outcome.ends(RunOutcome::sent,
                         job_line(outcome.name, "ส่งแล้ว (" + counts + ") → " + target.unit));
   }
@@ -125,7 +134,7 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   try {
     connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
                               snapshot.telegram_proxy, document ? &*document : nullptr,
-                              &outcome.progress);
+                              outcome.progress);
   } catch (const connectors::DocumentError& failure) {
     return outcome.fails(
         redacted(xlsx_not_sent_text(counts, target.unit, failure.what()), outcome.bot_token));
@@ -164,17 +173,28 @@ std::string replace_escaped_newlines(std::string_view text) {
   return out;
 }
 
-void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& start) {
+void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& start,
+                   LiveRun* live) {
   Outcome outcome;
   outcome.record.cause = start.cause;
   outcome.record.fire_time = start.fire_time;
   outcome.record.attempt = start.attempt;
   outcome.record.started = std::chrono::system_clock::now();
+  if (live != nullptr) {
+    outcome.live = live;
+    outcome.progress = &live->progress;
+  }
   std::string line;
   try {
     std::optional<RunSnapshot> snapshot = host.snapshot(job);
     if (!snapshot) return;  // the UI is gone: the run is abandoned
     outcome.name = member_text(snapshot->job, "name");
+    outcome.record.job = outcome.name;
+    if (live != nullptr) {
+      std::lock_guard lock(live->mutex);
+      live->record = outcome.record;
+      live->started = true;
+    }
     line = run_on_snapshot(host, *snapshot, outcome);
   } catch (const connectors::DbError& e) {
     line = outcome.fails(redacted(e.what(), outcome.bot_token));
@@ -182,7 +202,7 @@ void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& 
   } catch (const connectors::TelegramError& e) {
     line = outcome.fails(redacted(e.what(), outcome.bot_token));
     outcome.record.can_clear = e.failure() != connectors::DeliveryFailure::other &&
-                               outcome.progress.chunks_sent == 0;
+                               outcome.progress->chunks_sent == 0;
   } catch (const std::exception& e) {
     line = outcome.fails(redacted(e.what(), outcome.bot_token));
   } catch (...) {
@@ -191,12 +211,12 @@ void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& 
   RunRecord& record = outcome.record;
   record.job = outcome.name;
   record.ended = std::chrono::system_clock::now();
-  record.messages_total = outcome.progress.chunks;
-  record.messages_sent = outcome.progress.chunks_sent;
-  record.file_sent = outcome.progress.document_sent;
+  record.messages_total = outcome.progress->chunks;
+  record.messages_sent = outcome.progress->chunks_sent;
+  record.file_sent = outcome.progress->document_sent;
   record.line = line;
   host.logmsg(std::move(line));
-  host.run_ended(std::move(record));
+  host.run_ended(job, std::move(record));
 }
 
 void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job, RunStart start) {
@@ -205,7 +225,7 @@ void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job, RunStart sta
   auto mark = std::make_shared<RunningJobs::Mark>(host->running_jobs().enter(job));
   try {
     host->run_queue().submit([host, job = std::move(job), start, mark]() mutable {
-      run_job_steps(*host, job, start);
+      run_job_steps(*host, job, start, &mark->live());
       mark.reset();
     });
   } catch (const std::exception& e) {

@@ -31,7 +31,9 @@ void _run_job(std::shared_ptr<RunHost> host, config::JobRecord job, RunStart sta
 
 // The worker's body, on the calling thread: snapshot, query, preview, render, send, one line,
 // then the run's record to the host.
-void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& start = {});
+// `live`, when given, is filled in as the run goes (RunningJobs::cut_short reads it).
+void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& start = {},
+                   LiveRun* live = nullptr);
 
 // Said in the log when "▶️TG" is pressed for a job whose run has not ended: a second run would
 // send the report twice.

@@ -6,6 +6,8 @@ target_sources(varnock_jobs PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/job_run_values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/missed_fire_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_follow_up.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/running_jobs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schedule_binding.cpp

@@ -73,7 +73,11 @@ class RunHost {
   // Called on the worker thread after the final line; returns at once. The UI thread shows it in
   // the job table, writes it to the run history, and decides on a second try or an alert.
   // Dropped silently once the UI is gone.
-  virtual void run_ended(RunRecord record) noexcept { (void)record; }
+  // `job` is the record the run was started with.
+  virtual void run_ended(const config::JobRecord& job, RunRecord record) noexcept {
+    (void)job;
+    (void)record;
+  }
 
   // Where this host's runs wait for a worker thread: at most MAX_CONCURRENT_RUNS at once.
   RunQueue& run_queue() { return run_queue_; }

@@ -7,12 +7,22 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "config/document.h"
+#include "connectors/telegram.h"
 #include "jobs/run_record.h"
 
 namespace varnock::jobs {
+
+// What a run under way has done so far; the worker fills it in, cut_short() reads it.
+struct LiveRun {
+  mutable std::mutex mutex;
+  RunRecord record;      // under `mutex`: name, cause, fire time, start, rows
+  bool started = false;  // under `mutex`: the snapshot is taken, so the record has its name
+  connectors::DeliveryProgress progress;
+};
 
 class RunningJobs {
  public:
@@ -25,11 +35,15 @@ class RunningJobs {
     Mark& operator=(const Mark&) = delete;
     ~Mark();
 
+    LiveRun& live() const { return *live_; }
+
    private:
     friend class RunningJobs;
-    Mark(RunningJobs* owner, const config::Json* key) : owner_(owner), key_(key) {}
+    Mark(RunningJobs* owner, const config::Json* key, std::shared_ptr<LiveRun> live)
+        : owner_(owner), key_(key), live_(std::move(live)) {}
     RunningJobs* owner_;
     const config::Json* key_;
+    std::shared_ptr<LiveRun> live_;
   };
 
   RunningJobs() = default;
@@ -48,10 +62,11 @@ class RunningJobs {
   std::vector<RunRecord> cut_short(Clock::time_point now) const;
 
  private:
-  void leave(const config::Json* key) noexcept;
+  void leave(const config::Json* key, const LiveRun* live) noexcept;
 
   mutable std::mutex mutex_;
   std::map<const config::Json*, std::size_t> runs_;
+  std::vector<std::shared_ptr<LiveRun>> live_;
   std::size_t total_ = 0;
 };
 

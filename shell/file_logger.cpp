@@ -88,7 +88,12 @@ void append_text(std::string& out, std::string_view text) {
 }
 
 std::string format_record(const std::tm& time, LogLevel level, std::string_view message,
-                          std::string_view description) {
+                          std::string_view description, bool plain) {
+  if (plain) {
+    std::string line;
+    append_text(line, message);
+    return line + std::string(LOG_LINE_END);
+  }
   std::string record = format_log_time(time);
   record += " [";
   record += level_name(level);
@@ -104,10 +109,10 @@ std::string format_record(const std::tm& time, LogLevel level, std::string_view 
   return record;
 }
 
-// "app.log." followed by a date as %Y-%m-%d; only such names are backups.
-bool is_backup_name(std::string_view name) {
-  constexpr std::string_view prefix = "app.log.";
+// The file's name, ".", and a date as %Y-%m-%d; only such names are backups.
+bool is_backup_name(std::string_view name, std::string_view file_name) {
   constexpr std::string_view shape = "0000-00-00";
+  const std::string prefix = std::string(file_name) + ".";
   if (name.size() != prefix.size() + shape.size() || !name.starts_with(prefix)) return false;
   name.remove_prefix(prefix.size());
   for (std::size_t i = 0; i < shape.size(); ++i) {
@@ -181,7 +186,7 @@ class FileLogger::Writer {
     std::optional<std::string> problem;  // why the rest were not written
   };
 
-  fs::path file_path() const { return folder_ / FILE_NAME; }
+  fs::path file_path() const { return folder_ / options_.file_name; }
   // Writer side, under file_mutex_.
   Outcome write_batch(const std::deque<Record>& batch, std::size_t lost);
   bool write_record(const std::string& text, Outcome& outcome);
@@ -402,11 +407,11 @@ FileLogger::Writer::Outcome FileLogger::Writer::write_batch(const std::deque<Rec
     }
     const std::tm local = clock_.local_time(record.time);
     if (!outcome.lost_written) {
-      if (!write_record(format_record(local, LogLevel::error, lost_record_text(lost), {}), outcome))
+      if (!write_record(format_record(local, LogLevel::error, lost_record_text(lost), {}, options_.plain), outcome))
         return outcome;
       outcome.lost_written = true;
     }
-    if (!write_record(format_record(local, record.level, record.message, record.description),
+    if (!write_record(format_record(local, record.level, record.message, record.description, options_.plain),
                       outcome))
       return outcome;
     ++outcome.written;
@@ -466,7 +471,7 @@ void FileLogger::Writer::start_day(LogClock::time_point moment) {
 // the next batch tries again, so nothing is lost and the backup still gets the ended day's date.
 void FileLogger::Writer::rotate(LogClock::time_point now) {
   file_.reset();
-  fs::path backup = folder_ / ("app.log." + format_log_date(day_));
+  fs::path backup = folder_ / (options_.file_name + "." + format_log_date(day_));
   if (!move_to_backup(backup)) return;
   rotation_problem_.reset();
   start_day(now);
@@ -539,7 +544,7 @@ void FileLogger::Writer::prune_backups() {
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = path_text(it->path().filename());
-    if (is_backup_name(name)) names.push_back(std::move(name));
+    if (is_backup_name(name, options_.file_name)) names.push_back(std::move(name));
   }
   if (ec) {
     report("Cannot list the log folder " + path_text(folder_) + ": " + ec.message());
@@ -567,6 +572,7 @@ void FileLogger::Writer::report(std::string problem) {
 
 FileLogger::FileLogger(fs::path folder, LogClock clock, FileLoggerOptions options)
     : folder_(std::move(folder)),
+      file_name_(options.file_name),
       drain_limit_(options.drain_limit),
       writer_(std::make_shared<Writer>(folder_, std::move(clock), std::move(options))),
       thread_([writer = writer_] { writer->run(); }) {}

@@ -30,6 +30,11 @@ class LogFileError : public std::runtime_error {
 };
 
 struct FileLoggerOptions {
+  // The file in the logger's folder; its backups are this name, ".", and the day's date.
+  std::string file_name = "app.log";
+  // Each record is its message alone, one line as given (a history of JSON lines), with no time
+  // stamp, level or description.
+  bool plain = false;
   // Records kept while the file takes no writes; past it the oldest are dropped and counted.
   std::size_t max_waiting = 10000;
   // While records wait for a file that failed, how often it is tried again.
@@ -52,7 +57,7 @@ class FileLogger {
   // the writer thread.
   using Notice = std::function<void(const std::string&)>;
 
-  // A logger without output; open() gives it the file "app.log" in `folder`.
+  // A logger without output; open() gives it the file `options.file_name` in `folder`.
   explicit FileLogger(std::filesystem::path folder, LogClock clock = system_log_clock(),
                       FileLoggerOptions options = {});
   FileLogger(const FileLogger&) = delete;
@@ -87,12 +92,13 @@ class FileLogger {
   std::string last_error() const;
 
   const std::filesystem::path& folder() const { return folder_; }
-  std::filesystem::path file_path() const { return folder_ / FILE_NAME; }
+  std::filesystem::path file_path() const { return folder_ / file_name_; }
 
  private:
   class Writer;
 
   std::filesystem::path folder_;
+  std::string file_name_;
   std::chrono::milliseconds drain_limit_;
   // Shared with the writer thread, which outlives the logger only when the drain limit passed.
   std::shared_ptr<Writer> writer_;

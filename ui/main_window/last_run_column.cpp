@@ -13,7 +13,7 @@ std::string VarnockApp::_last_run_cell(const std::string& name) const {
   const auto found = last_runs_.find(name);
   if (found == last_runs_.end() || !scheduler) return {};
   // Bangkok time, as the schedule reads it, whatever zone the computer is set to.
-  return jobs::last_run_cell(found->second, *scheduler->zone(), std::chrono::system_clock::now());
+  return jobs::last_run_cell(found->second, *scheduler->zone(), scheduler_clock_->now());
 }
 
 std::vector<std::string> VarnockApp::_row_tags(const std::string& name) const {

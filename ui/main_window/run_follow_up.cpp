@@ -1,10 +1,93 @@
-// What follows the end of a run in the window: the history, second tries and alerts.
+// The window's half of a run's end: the "ล่าสุด" cell, the run history, second tries and alerts.
+#include <chrono>
+
+#include "connectors/telegram.h"
+#include "jobs/job_record.h"
+#include "jobs/job_run.h"
+#include "jobs/job_run_target.h"
+#include "jobs/job_run_values.h"
 #include "ui/main_window/varnock_app.h"
 
 namespace varnock::ui {
+namespace {
 
-void VarnockApp::_on_run_ended(jobs::RunRecord record) {
-  (void)record;
+// The alert target with every level of the delivery chain filled in; nothing when the document
+// names none or its chain gives no token or chat id.
+std::optional<jobs::AlertRoute> alert_route(const config::Json& root) {
+  const auto target = root.find("alert_target");
+  if (target == root.end() || !target->is_object()) return std::nullopt;
+  const auto member = [&root](const char* key) {
+    const auto found = root.find(key);
+    return found == root.end() ? config::Json() : *found;
+  };
+  const jobs::DeliveryTarget resolved =
+      jobs::resolve_delivery_target(*target, member("telegram_list"), config::Json::object());
+  if (resolved.bot_token.empty() || resolved.chat_id.empty()) return std::nullopt;
+  jobs::AlertRoute route{
+      resolved.bot_token, resolved.chat_id, std::string(connectors::DEFAULT_TELEGRAM_API_URL), {}};
+  const auto api_url = root.find("telegram_api_url");
+  if (api_url != root.end() && api_url->is_string()) route.api_url = api_url->get<std::string>();
+  const auto proxy = root.find("telegram_proxy");
+  if (proxy != root.end() && proxy->is_string()) route.proxy_setting = proxy->get<std::string>();
+  return route;
+}
+
+}  // namespace
+
+jobs::FollowUpSettings VarnockApp::_follow_up_settings() const {
+  jobs::FollowUpSettings settings;
+  const config::Json& root = cfg.root();
+  const auto retry = root.find("retry_failed_runs");
+  settings.retry_failed_runs = retry != root.end() && retry->is_boolean() && retry->get<bool>();
+  settings.alert = alert_route(root);
+  return settings;
+}
+
+bool VarnockApp::_is_scheduled(const config::JobRecord& job) const {
+  for (const config::JobRecord& record : cfg.jobs()) {
+    if (record == job) return jobs::flag_is_on(*record, "enabled");
+  }
+  return false;
+}
+
+void VarnockApp::_start_follow_up() {
+  jobs::RunFollowUp::Hooks hooks;
+  hooks.settings = [link = link_] {
+    return link->app != nullptr ? link->app->_follow_up_settings() : jobs::FollowUpSettings{};
+  };
+  hooks.still_scheduled = [link = link_](const config::JobRecord& job) {
+    return link->app != nullptr && link->app->_is_scheduled(job);
+  };
+  hooks.start_run = [host = run_host()](const config::JobRecord& job, jobs::RunStart start) {
+    jobs::_run_job(host, job, start);
+  };
+  hooks.logmsg = [log = log_channel_](std::string line) { log->log(line); };
+  hooks.to_ui = [dispatcher = root.dispatcher()](std::function<void()> work) {
+    try {
+      dispatcher.post(std::move(work));
+    } catch (...) {
+      // The event loop has ended: nothing follows a run any more.
+    }
+  };
+  hooks.submit = [host = run_host(), log = log_channel_](std::function<void()> work) {
+    try {
+      host->run_queue().submit(std::move(work));
+    } catch (const std::exception& failure) {
+      log->log(std::string("แจ้งเตือนไม่สำเร็จ: ") + failure.what());
+    }
+  };
+  follow_up_ = std::make_unique<jobs::RunFollowUp>(*scheduler, scheduler_clock_, std::move(hooks));
+}
+
+void VarnockApp::_on_run_ended(jobs::RunRecord record, const config::JobRecord& job) {
+  if (history_writer) history_writer(record);
+  _show_last_run(record);
+  if (!follow_up_) return;
+  if (record.outcome == jobs::RunOutcome::missed) {
+    follow_up_->fire_missed(record);
+  } else {
+    follow_up_->run_ended(job, record);
+  }
 }
 
 }  // namespace varnock::ui

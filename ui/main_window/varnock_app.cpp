@@ -8,6 +8,7 @@
 #include "jobs/job_record.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
+#include "jobs/job_run_values.h"
 #include "jobs/missed_fire_line.h"
 #include "jobs/schedule_binding.h"
 #include "ui/main_window/layout.h"
@@ -48,8 +49,20 @@ jobs::Scheduler::MissedHandler missed_fire_reporter(tk::Dispatcher dispatcher,
     const auto now = std::chrono::system_clock::now();
     try {
       dispatcher.post([link, zone, missed, now] {
-        if (link->app != nullptr)
-          link->app->logmsg(jobs::missed_fire_line(*missed.record, missed, *zone, now));
+        if (link->app == nullptr) return;
+        jobs::RunRecord record;
+        record.job = jobs::member_text(*missed.record, "name");
+        record.cause = jobs::RunCause::missed;
+        record.fire_time = missed.first;
+        record.started = record.ended = now;
+        record.outcome = jobs::RunOutcome::missed;
+        record.failure = "ข้ามรอบ — เครื่องไม่ได้ทำงานตอนนั้น";
+        if (missed.count > 1) {
+          record.failure += " (" + std::to_string(missed.count) + " รอบ)";
+        }
+        record.line = jobs::missed_fire_line(*missed.record, missed, *zone, now);
+        link->app->logmsg(record.line);
+        link->app->_on_run_ended(std::move(record), missed.record);
       });
     } catch (...) {
       // The event loop has ended: there is no log left to write to.
@@ -70,10 +83,11 @@ VarnockApp::VarnockApp(tk::Interp& root_window, std::optional<config::Document> 
     _apply_fonts();
     cfg = document ? std::move(*document) : config::load_config();
     root.call("wm", "title", ".", WINDOW_TITLE);
-    scheduler = std::make_unique<jobs::Scheduler>();
+    scheduler = std::make_unique<jobs::Scheduler>(scheduler_clock_);
     scheduler->set_missed_handler(
         missed_fire_reporter(root.dispatcher(), link_, scheduler->zone()));
     scheduler->start();
+    _start_follow_up();
     _build_ui();
     maximize_timer_ = root.after(MAXIMIZE_DELAY_MS, [link = link_] {
       if (link->app != nullptr) link->app->_maximize_at_start(MAXIMIZE_CHECKS);
@@ -107,6 +121,7 @@ VarnockApp::~VarnockApp() {
 void VarnockApp::_detach() noexcept {
   link_->app = nullptr;
   // No entry fires once this returns; runs already started keep the host and find no window.
+  follow_up_.reset();
   scheduler.reset();
   // Each step on its own: when the root window is gone, so are its widgets and timers.
   const auto quietly = [](auto&& step) {

@@ -15,6 +15,7 @@
 #include "config/config_file.h"
 #include "config/document.h"
 #include "connectors/value.h"
+#include "jobs/run_follow_up.h"
 #include "jobs/run_host.h"
 #include "jobs/run_record.h"
 #include "jobs/scheduler.h"
@@ -95,8 +96,6 @@ class VarnockApp {
   void _restore_last_runs(const std::vector<jobs::RunRecord>& records);
   // The latest run of each job name shown so far.
   const std::map<std::string, jobs::RunRecord>& last_runs() const { return last_runs_; }
-  // What a run hands back when it ends (the history, second tries and alerts follow from it).
-  void _on_run_ended(jobs::RunRecord record);
 
   // --- Closing
   // The root window's close button. With runs sending, asks whether to wait for them (up to
@@ -158,6 +157,18 @@ class VarnockApp {
   jobs::RunSnapshot _take_run_snapshot(const config::JobRecord& job);
   std::shared_ptr<jobs::RunHost> run_host() const;
 
+  // --- After a run
+  // Appends a run's record to the run history (set by start-up; none in tests that need none).
+  std::function<void(const jobs::RunRecord&)> history_writer;
+  // The UI thread's half of a run's end (or of a missed fire time, outcome "missed"): the run
+  // history, the job table's "ล่าสุด" cell, then a second try or an alert. `job` is the record
+  // the run was started with (null for a run cut short at closing).
+  void _on_run_ended(jobs::RunRecord record, const config::JobRecord& job = nullptr);
+  // What the document says about second tries and alerts, now.
+  jobs::FollowUpSettings _follow_up_settings() const;
+  // Whether `job` is still a record of the document (the same object) and switched on.
+  bool _is_scheduled(const config::JobRecord& job) const;
+
   // The pane writer itself, on the UI thread: appends one finished line.
   void _append_to_log_pane(const std::string& line);
 
@@ -184,6 +195,10 @@ class VarnockApp {
   // A Tcl command running `action`, deleted with the window.
   std::string _command(std::function<void()> action);
 
+  void _start_follow_up();
+
+  std::shared_ptr<jobs::Clock> scheduler_clock_ = std::make_shared<jobs::SystemClock>();
+  std::unique_ptr<jobs::RunFollowUp> follow_up_;
   std::shared_ptr<WindowLink> link_;
   std::shared_ptr<LogChannel> log_channel_;
   std::shared_ptr<WindowRunHost> run_host_;

@@ -43,4 +43,14 @@ void WindowRunHost::logmsg(std::string line) noexcept {
   }
 }
 
+void WindowRunHost::run_ended(const config::JobRecord& job, jobs::RunRecord record) noexcept {
+  try {
+    dispatcher_.post([link = link_, job, record = std::move(record)]() mutable {
+      if (link->app != nullptr) link->app->_on_run_ended(std::move(record), job);
+    });
+  } catch (...) {
+    // The event loop has ended: the run's line is in the log file; nothing else follows.
+  }
+}
+
 }  // namespace varnock::ui

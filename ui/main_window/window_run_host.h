@@ -32,6 +32,8 @@ class WindowRunHost final : public jobs::RunHost {
   void show_preview(Rows rows) noexcept override;
   // Goes through the window's log hook on the worker's own thread, so the time stamp is taken now.
   void logmsg(std::string line) noexcept override;
+  // Handed to the window on the UI thread (VarnockApp::_on_run_ended).
+  void run_ended(const config::JobRecord& job, jobs::RunRecord record) noexcept override;
 
  private:
   tk::Dispatcher dispatcher_;
