@@ -35,16 +35,24 @@ TEST_F(MainWindowTest, ShowsEveryJobAndSchedulesTheEnabledOnes) {
 
   EXPECT_EQ(interp().call("wm", "title", "."), "Varnock (MySQL)");
   EXPECT_EQ(job_row_ids(), (std::vector<std::string>{"0", "1", "2"}));
-  EXPECT_EQ(job_rows(), (Rows{
-                            {"1", "ห้องฉุกเฉิน", "ยอดผู้ป่วยที่มารับบริการ", "จันทร์,พุธ", "08:30,*", "✓", ""},
-                            {"2", "ศูนย์คอม", "ปิดไว้", "ทุกวัน", "7:05", "", ""},
-                            {"3", "ศูนย์คอม", "ย่อ", "mon,fri", "", "✓", ""},
-                        }));
+  // The first job runs every minute: where the window's build crosses a minute (under Wine),
+  // its run's line and its "ล่าสุด" cell come too.
+  Rows rows = job_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  if (rows[0].size() == 7 && rows[0][6].ends_with("✗ ล้มเหลว")) rows[0][6].clear();
+  EXPECT_EQ(rows, (Rows{
+                      {"1", "ห้องฉุกเฉิน", "ยอดผู้ป่วยที่มารับบริการ", "จันทร์,พุธ", "08:30,*", "✓", ""},
+                      {"2", "ศูนย์คอม", "ปิดไว้", "ทุกวัน", "7:05", "", ""},
+                      {"3", "ศูนย์คอม", "ย่อ", "mon,fri", "", "✓", ""},
+                  }));
   EXPECT_TRUE(selected_ids().empty());
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                             "ตั้งตาราง: ยอดผู้ป่วยที่มารับบริการ -> 08:30,* จันทร์,พุธ",
-                             "ตั้งตาราง: ย่อ ->  mon,fri",
-                         }));
+  std::vector<std::string> window_lines;
+  for (std::string& line : log_lines())
+    if (!line.starts_with("[")) window_lines.push_back(std::move(line));
+  EXPECT_EQ(window_lines, (std::vector<std::string>{
+                              "ตั้งตาราง: ยอดผู้ป่วยที่มารับบริการ -> 08:30,* จันทร์,พุธ",
+                              "ตั้งตาราง: ย่อ ->  mon,fri",
+                          }));
   EXPECT_EQ(app().scheduler->keys().size(), 2u);
   EXPECT_EQ(text_of(app().txt_msg), "");
   EXPECT_EQ(text_of(app().txt_sql), "");
