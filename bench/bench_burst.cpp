@@ -205,7 +205,9 @@ void BM_burst_of_200_jobs(benchmark::State& state) {
       scheduler.start();
       jobs::_schedule_all_enabled_jobs(
           scheduler, doc, [](const std::string&) {},
-          [host](const varnock::config::JobRecord& job) { jobs::_run_job(host, job); });
+          [host](const varnock::config::JobRecord& job, jobs::Clock::time_point fire_time) {
+            jobs::_run_job(host, job, {jobs::RunCause::scheduled, fire_time, 0});
+          });
       const auto give_up = steady_clock::now() + minutes(10);
       while (host->line_count() < JOBS && steady_clock::now() < give_up) {
         Tcl_DoOneEvent(TCL_ALL_EVENTS);

@@ -150,6 +150,7 @@ ui::SystemNoticeHandlers session_end_handlers(Session& session) {
   ui::SystemNoticeHandlers handlers;
   handlers.session_may_end = [&session] { write_what_is_held(held_document(session)); };
   handlers.session_ends = [&session](ui::SessionEnd why) {
+    if (session.app) session.app->_record_runs_cut_short();
     close_for_session_end(why, held_document(session), [&session](const std::string& line) {
       if (session.app) {
         session.app->logmsg(line);

@@ -13,8 +13,9 @@ target_link_libraries(varnock_main_window_fixture PUBLIC varnock_ui varnock_tk_h
 varnock_target_defaults(varnock_main_window_fixture)
 
 varnock_add_gtest(ui_main_window_tests LABELS gui
-  SOURCES ${main_window_tests}/main_window_test.cpp
-  LIBS varnock_main_window_fixture Threads::Threads)
+  SOURCES ${main_window_tests}/main_window_test.cpp ${main_window_tests}/last_run_test.cpp
+          ${main_window_tests}/closing_test.cpp
+  LIBS varnock_main_window_fixture varnock_test_support Threads::Threads)
 
 varnock_add_gtest(ui_main_window_db_tests LABELS gui db
   SOURCES ${main_window_tests}/main_window_db_test.cpp

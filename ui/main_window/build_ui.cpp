@@ -1,4 +1,5 @@
 // The main window's widgets, laid out from the tables of layout.h.
+#include <algorithm>
 #include <utility>
 
 #include "ui/main_window/layout.h"
@@ -61,10 +62,19 @@ void VarnockApp::_build_ui() {
   root.call("pack", log, "-side", "bottom", "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
             pad_y(SIDES_6_BELOW_6));
 
-  // Holds nothing; kept for the layout's shape.
+  // The status line: the selected job's last run, in its own words. Its requested width stays
+  // small so a long line never widens the window; it wraps at the width it is given instead.
   bottom_bar_ = ".bottom_bar";
   root.call("ttk::frame", bottom_bar_);
   root.call("pack", bottom_bar_, "-side", "bottom", "-fill", "x");
+  status = bottom_bar_ + ".status";
+  root.call("ttk::label", status, "-anchor", "w", "-justify", "left", "-width", 1);
+  root.call("pack", status, "-fill", "x", "-padx", pad_x(STATUS_MARGIN), "-pady",
+            pad_y(STATUS_MARGIN));
+  root.bind(
+      status, "<Configure>",
+      [this](const tk::Args& args) { root.call(status, "configure", "-wraplength", args.at(0)); },
+      {"%w"});
 
   main_pane = ".main_pane";
   root.call("ttk::panedwindow", main_pane, "-orient", "horizontal");
@@ -74,6 +84,9 @@ void VarnockApp::_build_ui() {
   root.call("ttk::frame", left);
   root.call(main_pane, "add", left, "-weight", LEFT_PART_WEIGHT);
   _build_job_side(left);
+
+  // Closing while reports are being sent asks first.
+  root.call("wm", "protocol", ".", "WM_DELETE_WINDOW", _command([this] { on_close_request(); }));
 
   const std::string right = main_pane + ".right";
   root.call("ttk::panedwindow", right, "-orient", "vertical");
@@ -90,6 +103,8 @@ void VarnockApp::_build_job_side(const std::string& parent) {
     root.call(tree, "heading", column.id, "-text", column.heading);
     root.call(tree, "column", column.id, "-width", column.width, "-anchor", column.anchor);
   }
+  root.call(tree, "tag", "configure", FAILED_ROW_TAG, "-foreground", FAILED_ROW_FOREGROUND,
+            "-background", FAILED_ROW_BACKGROUND);
   root.bind(tree, "<<TreeviewSelect>>", [this] { on_tree_select(); });
   root.bind(tree, "<Configure>",
             [this](const tk::Args& args) { _fit_job_columns(std::stoi(args.at(0))); }, {"%w"});
@@ -119,15 +134,36 @@ void VarnockApp::_build_job_side(const std::string& parent) {
 
 void VarnockApp::_fit_job_columns(int table_width) {
   // Tk 8.6 never narrows a table's columns: in a table narrower than their designed widths (the
-  // left pane on a laptop screen) the last ones, "สถานะ" among them, fall off its edge. There each
-  // column takes its designed share of the width; once the table is wide enough, Tk's own
-  // stretching takes over from whatever widths the columns have.
-  int designed = 0;
-  for (const JobColumn& column : JOB_COLUMNS) designed += column.width;
+  // left pane on a laptop screen) the last ones fall off its edge. There each column first keeps
+  // its heading whole (headings are drawn in points, so they grow with the display's scaling while
+  // the designed widths stay in pixels), and the rest of the width is shared out in proportion to
+  // what each designed width asks beyond that. Once the table is wide enough, Tk's own stretching
+  // takes over from whatever widths the columns have.
   const int available = table_width - JOB_TABLE_FRAME;
-  if (available <= 0 || available >= designed) return;
-  for (const JobColumn& column : JOB_COLUMNS)
-    root.call(tree, "column", column.id, "-width", column.width * available / designed);
+  if (available <= 0) return;
+  std::string font = root.call("ttk::style", "lookup", "Heading", "-font");
+  if (font.empty()) font = "TkHeadingFont";
+  std::array<int, JOB_COLUMNS.size()> least{};
+  std::array<int, JOB_COLUMNS.size()> wanted{};
+  int least_total = 0;
+  int wanted_total = 0;
+  for (std::size_t i = 0; i < JOB_COLUMNS.size(); ++i) {
+    least[i] =
+        std::stoi(root.call("font", "measure", font, JOB_COLUMNS[i].heading)) + JOB_HEADING_MARGIN;
+    wanted[i] = std::max(least[i], JOB_COLUMNS[i].width);
+    least_total += least[i];
+    wanted_total += wanted[i];
+  }
+  if (available >= wanted_total) return;
+  // Too narrow even for the headings: every column gives up its share alike.
+  const bool headings_fit = available >= least_total;
+  const int spare = headings_fit ? available - least_total : available;
+  const int spare_of = headings_fit ? wanted_total - least_total : wanted_total;
+  for (std::size_t i = 0; i < JOB_COLUMNS.size(); ++i) {
+    const int asks = headings_fit ? wanted[i] - least[i] : wanted[i];
+    const int width = (headings_fit ? least[i] : 0) + asks * spare / std::max(spare_of, 1);
+    root.call(tree, "column", JOB_COLUMNS[i].id, "-width", width);
+  }
 }
 
 void VarnockApp::_build_editor_side(const std::string& parent) {

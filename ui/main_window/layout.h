@@ -21,14 +21,25 @@ struct JobColumn {
   std::string_view anchor;  // Tk anchor: "center" or "w"
 };
 
-inline constexpr std::array<JobColumn, 6> JOB_COLUMNS = {{
+inline constexpr std::array<JobColumn, 7> JOB_COLUMNS = {{
     {"no", "No.", 60, "center"},
     {"unit", "หน่วยงาน", 140, "w"},
     {"name", "Run Job", 200, "w"},
     {"days", "วัน", 190, "w"},
     {"times", "เวลา", 220, "w"},
     {"enabled", "สถานะ", 60, "center"},
+    {"last_run", "ล่าสุด", 200, "w"},
 }};
+
+// Pixels a heading needs beside its text (the heading's padding and the column separator): a
+// column narrowed to fit the table keeps at least its heading's text plus these.
+inline constexpr int JOB_HEADING_MARGIN = 12;
+
+// The tag of a row whose job's last run did not deliver its report whole. Dark red on pale red
+// reads well on every theme's white table, and stays apart from the blue selection band.
+inline constexpr std::string_view FAILED_ROW_TAG = "failed";
+inline constexpr std::string_view FAILED_ROW_FOREGROUND = "#842029";
+inline constexpr std::string_view FAILED_ROW_BACKGROUND = "#f8d7da";
 
 // What a button of the bar does; VarnockApp maps each to its member operation.
 enum class BarAction {
@@ -86,6 +97,7 @@ inline constexpr Margin SIDES_6_BELOW_6 = {6, 6, 0, 6};
 inline constexpr Margin TEMPLATE_FRAME_MARGIN = {6, 6, 6, 3};
 inline constexpr Margin SQL_FRAME_MARGIN = {6, 6, 3, 6};
 inline constexpr Margin PREVIEW_LABEL_MARGIN = {6, 6, 6, 0};
+inline constexpr Margin STATUS_MARGIN = {6, 6, 0, 0};
 
 inline constexpr std::string_view WINDOW_TITLE = "Varnock (MySQL)";
 inline constexpr std::string_view TEMPLATE_FRAME_TITLE = "ข้อความ (Template)";

@@ -24,4 +24,19 @@ inline constexpr std::string_view PREVIEW_FAILED_TEXT = "พรีวิวผ�
 inline constexpr std::string_view SQL_ERROR_TITLE = "SQL Error";
 inline constexpr std::string_view THEME_CHANGED_TEXT = "เปลี่ยนธีมเป็น ";
 
+// Closing while reports are being sent: "yes" waits, "no" stops, "cancel" keeps the window.
+inline constexpr std::string_view CLOSE_TITLE = "ปิดโปรแกรม";
+// "กำลังส่งรายงานอยู่ {n} งาน" + "...(ไม่เกิน {minutes} นาที)" + the rest of the choices.
+inline constexpr std::string_view CLOSE_SENDING_TEXT = "กำลังส่งรายงานอยู่ ";
+inline constexpr std::string_view CLOSE_WAIT_CHOICE_TEXT = " งาน\n\nใช่ = รอให้ส่งเสร็จแล้วปิด (ไม่เกิน ";
+inline constexpr std::string_view CLOSE_OTHER_CHOICES_TEXT =
+    " นาที)\nไม่ใช่ = หยุดส่งและปิดทันที รายงานที่ยังส่งไม่ครบจะไม่ถูกส่งต่อ\n"
+    "ยกเลิก = ไม่ปิดโปรแกรม";
+// "รอรายงานที่กำลังส่ง {n} งาน ให้ส่งเสร็จก่อนปิดโปรแกรม"
+inline constexpr std::string_view CLOSE_WAITING_TEXT = "รอรายงานที่กำลังส่ง ";
+inline constexpr std::string_view CLOSE_WAITING_END_TEXT = " งาน ให้ส่งเสร็จก่อนปิดโปรแกรม";
+inline constexpr std::string_view CLOSE_WAIT_OVER_TEXT =
+    "รอครบเวลาแล้ว แต่รายงานยังส่งไม่เสร็จ: หยุดส่งและปิดโปรแกรม";
+inline constexpr std::string_view CLOSE_WAIT_CANCELLED_TEXT = "ยกเลิกการปิดโปรแกรม: ทำงานต่อตามปกติ";
+
 }  // namespace varnock::ui

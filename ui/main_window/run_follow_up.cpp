@@ -91,10 +91,3 @@ void VarnockApp::_on_run_ended(jobs::RunRecord record, const config::JobRecord& 
 }
 
 }  // namespace varnock::ui
-
-namespace varnock::ui {
-
-void VarnockApp::_show_last_run(const jobs::RunRecord&) {}
-void VarnockApp::_restore_last_runs(const std::vector<jobs::RunRecord>&) {}
-
-}  // namespace varnock::ui

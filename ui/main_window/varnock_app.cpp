@@ -136,11 +136,15 @@ void VarnockApp::_detach() noexcept {
   };
   if (!maximize_timer_.empty()) quietly([&] { root.after_cancel(maximize_timer_); });
   if (!rewrite_timer_.empty()) quietly([&] { root.after_cancel(rewrite_timer_); });
+  if (!close_timer_.empty()) quietly([&] { root.after_cancel(close_timer_); });
+  // The close button's command goes with this object: the window manager's default closes again.
+  if (!tree.empty()) quietly([&] { root.call("wm", "protocol", ".", "WM_DELETE_WINDOW", ""); });
   if (!tree.empty()) {
     quietly([&] { root.unbind(tree, "<<TreeviewSelect>>"); });
     quietly([&] { root.unbind(tree, "<Configure>"); });
   }
-  for (const std::string& widget : {main_pane, bottom_bar_, log}) {
+  if (!status.empty()) quietly([&] { root.unbind(status, "<Configure>"); });
+  for (const std::string& widget : {main_pane, status, bottom_bar_, log}) {
     if (!widget.empty()) quietly([&] { root.call("destroy", widget); });
   }
   for (const std::string& name : commands_) quietly([&] { root.delete_command(name); });
@@ -188,10 +192,14 @@ void VarnockApp::_load_jobs_to_tree() {
   const auto& records = cfg.jobs();
   for (std::size_t i = 0; i < records.size(); ++i) {
     const jobs::JobRowCells cells = jobs::job_row_cells(i, *records[i], target);
-    root.call(
-        tree, "insert", "", "end", "-id", std::to_string(i), "-values",
-        tk::make_list(cells.no, cells.unit, cells.name, cells.days, cells.times, cells.enabled));
+    // The last run belongs to the job's name, so it survives a refill and an edit that keeps it.
+    const std::string name = member_text(*records[i], "name");
+    root.call(tree, "insert", "", "end", "-id", std::to_string(i), "-values",
+              tk::make_list(cells.no, cells.unit, cells.name, cells.days, cells.times,
+                            cells.enabled, _last_run_cell(name)),
+              "-tags", _row_tags(name));
   }
+  _show_selected_run_line();
 }
 
 std::optional<std::size_t> VarnockApp::_get_selected_index() {
@@ -212,6 +220,7 @@ config::JobRecord VarnockApp::_get_selected_job_obj() {
 }
 
 void VarnockApp::on_tree_select() {
+  _show_selected_run_line();
   const config::JobRecord job = _get_selected_job_obj();
   if (!has_fields(job)) return;
   _set_text_content(txt_msg, member_text(*job, "message"));

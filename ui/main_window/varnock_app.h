@@ -2,8 +2,10 @@
 // and the log pane, over the application's root window.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,8 @@ class VarnockApp {
   std::string txt_sql;
   std::string preview;
   std::string log;
+  // One line under the panes: the selected job's last run's own final line.
+  std::string status;
   // The job editor or units dialog opened last (closed since, perhaps): it owns the commands its
   // widgets run, so it lives until the next one opens or the window goes.
   std::unique_ptr<Toplevel> dialog;
@@ -84,6 +88,26 @@ class VarnockApp {
   // outside "jobs".
   config::JobRecord _get_selected_job_obj();
   void on_tree_select();
+
+  // --- Last run of each job (the "ล่าสุด" column)
+  // Keeps `record` as the latest run of its job name and shows it in the row(s) of that name: the
+  // cell, the failed-row mark, and the status line when such a row is selected.
+  void _show_last_run(const jobs::RunRecord& record);
+  // At start, from the run history as read back: the latest record of each job name.
+  void _restore_last_runs(const std::vector<jobs::RunRecord>& records);
+  // The latest run of each job name shown so far.
+  const std::map<std::string, jobs::RunRecord>& last_runs() const { return last_runs_; }
+
+  // --- Closing
+  // The root window's close button. With runs sending, asks whether to wait for them (up to
+  // CLOSE_WAIT_LIMIT), stop them now, or keep the window; without, closes at once.
+  void on_close_request();
+  // Logs each run under way as cut short and records it in the history: the program ends now.
+  void _record_runs_cut_short();
+  // How long closing waits for runs before it stops them: a report normally goes out within
+  // seconds; a database or Telegram that does not answer is not waited out.
+  static constexpr std::chrono::minutes CLOSE_WAIT_LIMIT{2};
+  std::chrono::milliseconds close_wait_limit = CLOSE_WAIT_LIMIT;  // tests shorten it
 
   // --- Buttons
   void add_job_dialog();        // "➕เพิ่ม"
@@ -143,10 +167,6 @@ class VarnockApp {
   // history, the job table's "ล่าสุด" cell, then a second try or an alert. `job` is the record
   // the run was started with (null for a run cut short at closing).
   void _on_run_ended(jobs::RunRecord record, const config::JobRecord& job = nullptr);
-  // Shows the record in the "ล่าสุด" column of its job's rows (kept by job name).
-  void _show_last_run(const jobs::RunRecord& record);
-  // Fills the "ล่าสุด" column from the run history's records, oldest first.
-  void _restore_last_runs(const std::vector<jobs::RunRecord>& records);
   // What the document says about second tries and alerts, now.
   jobs::FollowUpSettings _follow_up_settings() const;
   // Whether `job` is still a record of the document (the same object) and switched on.
@@ -165,6 +185,16 @@ class VarnockApp {
   void _fit_job_columns(int table_width);
   void _schedule_all_enabled_jobs();
   void _apply_preview(const Rows& rows);
+  // Tags of a row of the job named `name`, and its "ล่าสุด" cell ("" without a run).
+  std::vector<std::string> _row_tags(const std::string& name) const;
+  std::string _last_run_cell(const std::string& name) const;
+  // The status line for the selection: the selected job's last line, or nothing.
+  void _show_selected_run_line();
+  // Closing with runs under way: the answers to the question.
+  void _wait_for_runs_then_close();
+  void _check_runs_before_close();
+  void _stop_runs_and_close();
+  void _close_now();
   // A Tcl command running `action`, deleted with the window.
   std::string _command(std::function<void()> action);
 
@@ -180,6 +210,11 @@ class VarnockApp {
   std::string maximize_timer_;
   std::string rewrite_timer_;
   std::unique_ptr<PowerWatch> power_watch_;  // the computer's sleep (power_watch.h)
+  std::map<std::string, jobs::RunRecord> last_runs_;
+  // While closing waits for runs: the next look, and when the wait gives up.
+  std::string close_timer_;
+  std::chrono::steady_clock::time_point close_deadline_{};
+  bool closing_question_open_ = false;
   // The start's maximise, then `checks_left` more looks whether it held (see varnock_app.cpp).
   void _maximize_at_start(int checks_left);
 };

@@ -274,7 +274,7 @@ TEST_F(JobEditorTest, AddingAppendsSavesReschedulesAndLogs) {
   EXPECT_EQ(loaded_file().jobs()[1]->dump(), expected.dump());  // key order as built
   EXPECT_TRUE(stored_job(1)["bot_token"].get<std::string>().starts_with("enc$"));
   EXPECT_EQ(job_rows().size(), 2u);
-  EXPECT_EQ(job_rows()[1], (Strings{"2", "ER", "งานไม่มีชื่อ", "ทุกวัน", "12:30", "✓"}));
+  EXPECT_EQ(job_rows()[1], (Strings{"2", "ER", "งานไม่มีชื่อ", "ทุกวัน", "12:30", "✓", ""}));
   EXPECT_TRUE(selected_ids().empty());
 
   const Strings lines = log_lines();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/run_history.h"
 #include "tests/support/platform_look.h"
 #include "tests/ui/editors/editors_fixture.h"
 #include "ui/main_window/layout.h"
@@ -185,11 +186,54 @@ TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
   }
   expect_six_log_lines();
   expect_label_whole(".", std::string(ui::PREVIEW_LABEL));
-  // Every column of the job table shows, the last ("สถานะ") whole.
-  const std::vector<std::string> cell = interp().call_list(app().tree, "bbox", "0", "enabled");
-  ASSERT_EQ(cell.size(), 4u);
-  EXPECT_GE(std::stoi(cell[2]), 40);
-  EXPECT_LE(std::stoi(cell[0]) + std::stoi(cell[2]), number(app().tree, "width"));
+  // Every column of the job table shows with its heading whole, the last ("ล่าสุด") inside it.
+  int right = 0;
+  for (const ui::JobColumn& column : ui::JOB_COLUMNS) {
+    SCOPED_TRACE(column.id);
+    const std::vector<std::string> cell = interp().call_list(app().tree, "bbox", "0", column.id);
+    ASSERT_EQ(cell.size(), 4u);
+    EXPECT_GE(std::stoi(cell[2]), heading_width(std::string(column.heading)));
+    right = std::stoi(cell[0]) + std::stoi(cell[2]);
+  }
+  EXPECT_LE(right, number(app().tree, "width"));
+}
+
+TEST_F(LaptopScreenTest, TheLastRunColumnShowsTheHistoryWholeAndMarksAFailedRow) {
+  open_maximised();
+  const jobs::ScheduleZone& zone = *app().scheduler->zone();
+  const auto today = zone.wall_time(std::chrono::system_clock::now()).date;
+  jobs::RunRecord sent;
+  sent.job = "ห้องฉุกเฉิน ที่ตั้งกุ้ง 0";
+  sent.fire_time = sent.started = zone.instant(today, 8, 30);
+  sent.outcome = jobs::RunOutcome::sent;
+  sent.line = "[ห้องฉุกเฉิน ที่ตั้งกุ้ง 0] ส่งสำเร็จ";
+  jobs::RunRecord cut = sent;
+  cut.job = "ห้องฉุกเฉิน ที่ตั้งกุ้ง 1";
+  // The widest cell: another day's run, cut short.
+  cut.fire_time = cut.started = zone.instant(today - std::chrono::days(1), 17, 45);
+  cut.outcome = jobs::RunOutcome::cut_short;
+  cut.line = "[ห้องฉุกเฉิน ที่ตั้งกุ้ง 1] ส่งไม่ครบ: 1/2 ข้อความ";
+  app()._restore_last_runs(jobs::read_run_history(jobs::run_history_line(sent) + "\n" +
+                                                  jobs::run_history_line(cut) + "\n"));
+  update();
+
+  EXPECT_EQ(interp().call(app().tree, "set", "0", "last_run"), "08:30 ✓ ส่งแล้ว");
+  EXPECT_EQ(interp().call_list(app().tree, "tag", "has", ui::FAILED_ROW_TAG),
+            std::vector<std::string>{"1"});
+  // The cells' text fits their column.
+  for (const char* id : {"0", "1"}) {
+    SCOPED_TRACE(id);
+    const std::vector<std::string> cell = interp().call_list(app().tree, "bbox", id, "last_run");
+    ASSERT_EQ(cell.size(), 4u);
+    std::string font = interp().call("ttk::style", "lookup", "Treeview", "-font");
+    if (font.empty()) font = "TkDefaultFont";
+    const int text = std::stoi(
+        interp().call("font", "measure", font, interp().call(app().tree, "set", id, "last_run")));
+    EXPECT_GE(std::stoi(cell[2]), text);
+    EXPECT_LE(std::stoi(cell[0]) + std::stoi(cell[2]), number(app().tree, "width"));
+  }
+  select_row("1");
+  expect_label_whole(".", cut.line);
 }
 
 TEST_F(LaptopScreenTest, AtEveryHeightFrom600TheLogAndTheButtonBarStayWhole) {

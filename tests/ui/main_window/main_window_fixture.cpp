@@ -105,6 +105,33 @@ std::string MainWindowTest::bar_button(const std::string& label) {
   return {};
 }
 
+int MainWindowTest::heading_width(const std::string& heading) {
+  std::string font = interp().call("ttk::style", "lookup", "Heading", "-font");
+  if (font.empty()) font = "TkHeadingFont";
+  // -padding: one value for every side, or left top right bottom (missing ones repeat).
+  const std::vector<std::string> pad =
+      interp().call_list("ttk::style", "lookup", "Heading", "-padding");
+  const int left = pad.empty() ? 0 : std::stoi(pad[0]);
+  const int right = pad.size() >= 3 ? std::stoi(pad[2]) : left;
+  return std::stoi(interp().call("font", "measure", font, heading)) + left + right;
+}
+
+std::string MainWindowTest::status_text() {
+  return interp().call(app().status, "cget", "-text");
+}
+
+bool MainWindowTest::window_closed() {
+  try {
+    return interp().call("winfo", "exists", ".") != "1";
+  } catch (const ui::tk::TclError&) {
+    return true;  // "application has been destroyed"
+  }
+}
+
+void MainWindowTest::press_close() {
+  interp().call("eval", interp().call("wm", "protocol", ".", "WM_DELETE_WINDOW"));
+}
+
 void MainWindowTest::press(const std::string& label) {
   const std::string button = bar_button(label);
   ASSERT_FALSE(button.empty()) << "no button " << label;

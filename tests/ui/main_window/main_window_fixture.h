@@ -57,6 +57,15 @@ class MainWindowTest : public ::testing::Test {
   std::vector<std::string> log_lines();
   bool log_has(const std::string& line);
   std::string bar_button(const std::string& label);  // widget path, empty when absent
+  // Pixels a job table heading needs to show whole: its text in the heading font and the
+  // heading's padding at either side.
+  int heading_width(const std::string& heading);
+  // The status line under the panes.
+  std::string status_text();
+  // Whether the root window is gone (the program's event loop would have ended).
+  bool window_closed();
+  // The root window's close button, as the window manager presses it.
+  void press_close();
 
   // How many faces of the program's own the process registered (0 where the system's are used).
   int program_faces() const { return fonts_.faces; }

@@ -35,16 +35,24 @@ TEST_F(MainWindowTest, ShowsEveryJobAndSchedulesTheEnabledOnes) {
 
   EXPECT_EQ(interp().call("wm", "title", "."), "Varnock (MySQL)");
   EXPECT_EQ(job_row_ids(), (std::vector<std::string>{"0", "1", "2"}));
-  EXPECT_EQ(job_rows(), (Rows{
-                            {"1", "ห้องฉุกเฉิน", "ยอดผู้ป่วยที่มารับบริการ", "จันทร์,พุธ", "08:30,*", "✓"},
-                            {"2", "ศูนย์คอม", "ปิดไว้", "ทุกวัน", "7:05", ""},
-                            {"3", "ศูนย์คอม", "ย่อ", "mon,fri", "", "✓"},
-                        }));
+  // The first job runs every minute: where the window's build crosses a minute (under Wine),
+  // its run's line and its "ล่าสุด" cell come too.
+  Rows rows = job_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  if (rows[0].size() == 7 && rows[0][6].ends_with("✗ ล้มเหลว")) rows[0][6].clear();
+  EXPECT_EQ(rows, (Rows{
+                      {"1", "ห้องฉุกเฉิน", "ยอดผู้ป่วยที่มารับบริการ", "จันทร์,พุธ", "08:30,*", "✓", ""},
+                      {"2", "ศูนย์คอม", "ปิดไว้", "ทุกวัน", "7:05", "", ""},
+                      {"3", "ศูนย์คอม", "ย่อ", "mon,fri", "", "✓", ""},
+                  }));
   EXPECT_TRUE(selected_ids().empty());
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                             "ตั้งตาราง: ยอดผู้ป่วยที่มารับบริการ -> 08:30,* จันทร์,พุธ",
-                             "ตั้งตาราง: ย่อ ->  mon,fri",
-                         }));
+  std::vector<std::string> window_lines;
+  for (std::string& line : log_lines())
+    if (!line.starts_with("[")) window_lines.push_back(std::move(line));
+  EXPECT_EQ(window_lines, (std::vector<std::string>{
+                              "ตั้งตาราง: ยอดผู้ป่วยที่มารับบริการ -> 08:30,* จันทร์,พุธ",
+                              "ตั้งตาราง: ย่อ ->  mon,fri",
+                          }));
   EXPECT_EQ(app().scheduler->keys().size(), 2u);
   EXPECT_EQ(text_of(app().txt_msg), "");
   EXPECT_EQ(text_of(app().txt_sql), "");
@@ -58,22 +66,25 @@ TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
   interp().call("wm", "geometry", ".", "1200x800");
   update();
 
-  // The table (about 740 pixels in this 1200 pixel window) is narrower than its designed columns
-  // (870): they share its width in their designed proportions, so the last one still shows.
+  // The table (about 740 pixels in this 1200 pixel window) is narrower than its designed columns:
+  // each keeps its heading whole, and none takes more than it was designed for.
   const std::vector<std::string> columns = interp().call_list(app().tree, "cget", "-columns");
   ASSERT_EQ(columns.size(), ui::JOB_COLUMNS.size());
   const int table_width = std::stoi(interp().call("winfo", "width", app().tree));
-  ASSERT_LT(table_width, 870);
+  int designed = 0;
+  for (const ui::JobColumn& column : ui::JOB_COLUMNS) designed += column.width;
+  ASSERT_LT(table_width, designed);
   int total = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ui::JobColumn& column = ui::JOB_COLUMNS[i];
+    SCOPED_TRACE(column.id);
     EXPECT_EQ(columns[i], column.id);
     EXPECT_EQ(interp().call(app().tree, "heading", column.id, "-text"), column.heading);
     const int width = std::stoi(interp().call(app().tree, "column", column.id, "-width"));
     total += width;
-    EXPECT_NEAR(static_cast<double>(width) / column.width, static_cast<double>(table_width) / 870,
-                0.02)
-        << column.id;
+    const int heading = heading_width(std::string(column.heading));
+    EXPECT_GE(width, heading);
+    EXPECT_LE(width, std::max(column.width, heading + ui::JOB_HEADING_MARGIN));
     EXPECT_EQ(interp().call(app().tree, "column", column.id, "-anchor"), column.anchor);
   }
   EXPECT_LE(total, table_width);
@@ -350,7 +361,7 @@ TEST_F(MainWindowTest, DialogResultsAreStoredSavedRescheduledAndLogged) {
   app()._on_job_added(Json{{"name", "ใหม่"}, {"days", Json::array()}, {"times", {"09:00"}}});
   EXPECT_EQ(stored_file()["jobs"].size(), 4u);
   EXPECT_EQ(job_rows().back(),
-            (std::vector<std::string>{"4", "ศูนย์คอม", "ใหม่", "ทุกวัน", "09:00", "✓"}));
+            (std::vector<std::string>{"4", "ศูนย์คอม", "ใหม่", "ทุกวัน", "09:00", "✓", ""}));
   EXPECT_EQ(log_lines().back(), "เพิ่มงาน: ใหม่");
   EXPECT_TRUE(log_has("ตั้งตาราง: ใหม่ -> 09:00 ทุกวัน"));
   EXPECT_EQ(app()._default_unit(), "ศูนย์คอม");
