@@ -167,7 +167,9 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
   rb_alert_none_ = radio(unit_row, "none", ALERT_NONE_LABEL, ALERT_NONE);
   rb_alert_unit_ = radio(unit_row, "unit", ALERT_UNIT_LABEL, ALERT_UNIT);
   cmb_alert_unit_ = unit_row + ".unit_name";
-  in.call("ttk::combobox", cmb_alert_unit_, "-state", "readonly", "-width", 16);
+  // Narrow requests that grow to fill the row: at 150% scaling a wider one pushes the last
+  // field off the row.
+  in.call("ttk::combobox", cmb_alert_unit_, "-state", "readonly", "-width", 8);
   in.call("pack", cmb_alert_unit_, "-side", "left", "-fill", "x", "-expand", true);
   // A unit no longer listed still shows, so the operator sees what is stored.
   if (choice == ALERT_UNIT) in.call(cmb_alert_unit_, "set", member_text(*alert, "unit"));
@@ -181,9 +183,9 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
     in.call("pack", own_row + "." + name + "_label", "-side", "left");
     const std::string entry = own_row + "." + name;
     if (mask) {
-      in.call("ttk::entry", entry, "-width", 10, "-show", *mask);
+      in.call("ttk::entry", entry, "-width", 4, "-show", *mask);
     } else {
-      in.call("ttk::entry", entry, "-width", 10);
+      in.call("ttk::entry", entry, "-width", 4);
     }
     in.call("pack", entry, "-side", "left", "-fill", "x", "-expand", true, "-padx",
             tk::make_list(4, 6));
