@@ -21,8 +21,8 @@ using config::Json;
 
 constexpr int WIDTH = 480;
 // 460 for the three target fields, the buttons and six rows of units, 74 for the two proxy
-// fields and 90 for the alert section, so the list keeps its six rows.
-constexpr int HEIGHT = 624;
+// fields and 118 for the alert section, so the list keeps its six rows.
+constexpr int HEIGHT = 652;
 
 constexpr const char* ALERT_NONE = "none";
 constexpr const char* ALERT_UNIT = "unit";
@@ -157,7 +157,6 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
     const std::string button = row + "." + name;
     in.call("ttk::radiobutton", button, "-text", text, "-variable", alert_choice_var_, "-value",
             value, "-command", command([this] { _on_alert_choice(); }));
-    in.call("pack", button, "-side", "left", "-padx", tk::make_list(0, 6));
     return button;
   };
 
@@ -166,30 +165,41 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
   in.call("pack", unit_row, "-fill", "x", "-padx", 6, "-pady", 4);
   rb_alert_none_ = radio(unit_row, "none", ALERT_NONE_LABEL, ALERT_NONE);
   rb_alert_unit_ = radio(unit_row, "unit", ALERT_UNIT_LABEL, ALERT_UNIT);
+  for (const std::string& button : {rb_alert_none_, rb_alert_unit_})
+    in.call("pack", button, "-side", "left", "-padx", tk::make_list(0, 6));
   cmb_alert_unit_ = unit_row + ".unit_name";
-  // Narrow requests that grow to fill the row: at 150% scaling a wider one pushes the last
-  // field off the row.
+  // Narrow requests that grow to fill the row: at 150% scaling a wider one pushes what follows
+  // off the row.
   in.call("ttk::combobox", cmb_alert_unit_, "-state", "readonly", "-width", 8);
   in.call("pack", cmb_alert_unit_, "-side", "left", "-fill", "x", "-expand", true);
   // A unit no longer listed still shows, so the operator sees what is stored.
   if (choice == ALERT_UNIT) in.call(cmb_alert_unit_, "set", member_text(*alert, "unit"));
 
-  const std::string own_row = section + ".own";
-  in.call("ttk::frame", own_row);
-  in.call("pack", own_row, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
-  rb_alert_own_ = radio(own_row, "own", ALERT_OWN_LABEL, ALERT_OWN);
+  // The token and the chat id one above the other: side by side, the chat id had no room left
+  // at 175% scaling.
+  const std::string own_rows = section + ".own";
+  in.call("ttk::frame", own_rows);
+  in.call("pack", own_rows, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
+  in.call("grid", "columnconfigure", own_rows, 2, "-weight", 1);
+  rb_alert_own_ = radio(own_rows, "own", ALERT_OWN_LABEL, ALERT_OWN);
+  in.call("grid", rb_alert_own_, "-row", 0, "-column", 0, "-sticky", "w", "-padx",
+          tk::make_list(0, 6));
+  int row = 0;
   auto field = [&](const char* name, const char* label, std::optional<std::string_view> mask) {
-    in.call("ttk::label", own_row + "." + name + "_label", "-text", label);
-    in.call("pack", own_row + "." + name + "_label", "-side", "left");
-    const std::string entry = own_row + "." + name;
+    const std::string label_path = own_rows + "." + name + "_label";
+    in.call("ttk::label", label_path, "-text", label);
+    in.call("grid", label_path, "-row", row, "-column", 1, "-sticky", "w", "-padx",
+            tk::make_list(0, 4));
+    const std::string entry = own_rows + "." + name;
     if (mask) {
       in.call("ttk::entry", entry, "-width", 4, "-show", *mask);
     } else {
       in.call("ttk::entry", entry, "-width", 4);
     }
-    in.call("pack", entry, "-side", "left", "-fill", "x", "-expand", true, "-padx",
-            tk::make_list(4, 6));
+    in.call("grid", entry, "-row", row, "-column", 2, "-sticky", "ew", "-pady",
+            tk::make_list(row == 0 ? 0 : 4, 0));
     if (choice == ALERT_OWN) in.call(entry, "insert", 0, member_text(*alert, name));
+    ++row;
     return entry;
   };
   ent_alert_bot_ = field("bot_token", "bot_token", "*");

@@ -47,7 +47,7 @@ TEST_F(TelegramSettingsTest, OpensModalOnTheDefaultTargetWithTokensNeverListed) 
   ui::TelegramSettingsDialog& dlg = units();
   const std::string& w = dlg.path();
   EXPECT_EQ(interp().call("wm", "title", w), "ตั้งค่า Telegram");
-  EXPECT_EQ(interp().call("wm", "geometry", w), "480x624+560+188");
+  EXPECT_EQ(interp().call("wm", "geometry", w), "480x652+560+174");
   EXPECT_EQ(interp().call("wm", "resizable", w), "0 0");
   EXPECT_EQ(interp().call("wm", "transient", w), ".");
   EXPECT_EQ(interp().call("grab", "current"), w);
