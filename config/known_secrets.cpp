@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "config/failure_settings.h"
 #include "config/install_settings.h"
 #include "config/sealing.h"
 #include "util/secret_filter.h"
@@ -35,6 +36,7 @@ void make_secrets_known(const Json& root, const std::vector<JobRecord>* records)
   if (const auto telegram = root.find("telegram"); telegram != root.end())
     remember(*telegram, "bot_token");
   remember_each(root, "telegram_list", "bot_token");
+  if (const Json* alert = alert_target_setting(root)) remember(*alert, "bot_token");
   if (records != nullptr) {
     for (const JobRecord& record : *records)
       if (record) remember(*record, "bot_token");

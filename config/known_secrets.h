@@ -9,10 +9,10 @@
 
 namespace varnock::config {
 
-// The database password, every bot token (the default target's, the units' and the jobs'), the
-// user and password of the proxy setting, and the application passphrase. Values still sealed
-// are skipped: they are not the secret. `records` holds the job records when the document keeps
-// them apart from `root`.
+// The database password, every bot token (the default target's, the units', the jobs' and the alert
+// target's), the user and password of the proxy setting, and the application passphrase. Values
+// still sealed are skipped: they are not the secret. `records` holds the job records when the
+// document keeps them apart from `root`.
 void make_secrets_known(const Json& root, const std::vector<JobRecord>* records);
 
 }  // namespace varnock::config

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/failure_settings.h"
 #include "config/install_settings.h"
 #include "config/known_secrets.h"
 #include "util/digest.h"
@@ -50,6 +51,9 @@ void walk_secrets(Json& root, std::vector<JobRecord>* records, Fn&& fn) {
   // The proxy setting may hold a password. Visited only when present: absent means automatic,
   // and no document gains the member by being saved.
   if (root.contains("telegram_proxy")) fn(root, "telegram_proxy");
+  // Like "telegram"'s; the member is never added, and a value of another shape is passed over.
+  if (auto alert = root.find(ALERT_TARGET); alert != root.end() && alert->is_object())
+    fn(*alert, "bot_token");
 }
 
 const Json& member_or_empty_text(const Json& object, const char* member) {

@@ -1,5 +1,6 @@
 # The job run and the scheduler with its binding to job records.
 target_sources(varnock_jobs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/alert_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_run_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_run_target.cpp

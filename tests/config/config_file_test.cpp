@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "config/defaults.h"
+#include "config/failure_settings.h"
 #include "config/file_io.h"
 #include "config/install_settings.h"
 #include "config/json_text.h"
 #include "config/paths.h"
 #include "config/sealing.h"
 #include "config_test_support.h"
+#include "util/secret_filter.h"
 
 namespace varnock::config {
 namespace {
@@ -360,6 +362,39 @@ TEST_F(ConfigFile, AFileSealedUnderAnotherPassphraseIsNeverWrittenBack) {
   const Json saved = parse_config_text(read_bytes(path_)).value();
   EXPECT_EQ(saved["users"][0]["password"], file["users"][0]["password"]);
   EXPECT_EQ(saved["telegram"]["bot_token"], file["telegram"]["bot_token"]);
+}
+
+TEST_F(ConfigFile, TheSettingsForFailedRunsRoundTripAndAreNeverAdded) {
+  // Absent stays absent through a save and a load.
+  Document doc = load_config_from(path_);
+  EXPECT_TRUE(save_config(doc).ok);
+  Document loaded = load_config_from(path_);
+  EXPECT_FALSE(loaded.root().contains(RETRY_FAILED_RUNS));
+  EXPECT_FALSE(loaded.root().contains(ALERT_TARGET));
+  EXPECT_FALSE(retry_failed_runs(loaded));
+
+  const Json alert = {{"unit", "ห้องฉุกเฉิน"}, {"bot_token", "123456:alert-token"}, {"chat_id", "-9"}};
+  loaded.root()[RETRY_FAILED_RUNS] = true;
+  loaded.root()[ALERT_TARGET] = alert;
+  EXPECT_TRUE(save_config(loaded).ok);
+  const std::string bytes = read_bytes(path_);
+  EXPECT_EQ(bytes.find("alert-token"), std::string::npos);
+  EXPECT_NE(bytes.find(sealed("123456:alert-token")), std::string::npos);
+  EXPECT_NE(bytes.find("\"retry_failed_runs\": true"), std::string::npos);
+  Document again = load_config_from(path_);
+  EXPECT_TRUE(retry_failed_runs(again));
+  EXPECT_EQ(again.root()[ALERT_TARGET], alert);  // clear in memory
+  EXPECT_EQ(read_bytes(path_), bytes);           // nothing to write back
+  // Known to the secret filter, like every other token.
+  EXPECT_EQ(util::process_secret_filter().scrub("bot 123456:alert-token failed"), "bot *** failed");
+
+  // Hand-written values of another shape load, stay as they are, and mean off.
+  write_bytes(path_, R"({"retry_failed_runs": "yes", "alert_target": "enc$+w=="})");
+  Document foreign = load_config_from(path_);
+  EXPECT_FALSE(retry_failed_runs(foreign));
+  EXPECT_EQ(foreign.root()[RETRY_FAILED_RUNS], "yes");
+  EXPECT_EQ(foreign.root()[ALERT_TARGET], "enc$+w==");
+  EXPECT_EQ(alert_target_setting(foreign.root()), nullptr);
 }
 
 TEST_F(ConfigFile, AbsentSecretsLoadAsEmptyText) {

@@ -238,6 +238,33 @@ TEST(Sealing, TheProxySettingIsSealedWhenPresentAndNeverAdded) {
   EXPECT_EQ(hand_written["telegram_proxy"], "direct");
 }
 
+TEST(Sealing, TheAlertTargetsTokenIsSealedLikeTheDefaultTargetsAndNeverAdded) {
+  const Json plain = Json::parse(R"({
+    "telegram": {"unit": "", "bot_token": "111:default", "chat_id": "1"},
+    "alert_target": {"unit": "ER", "bot_token": "222:alert", "chat_id": "-5"}})");
+  const Json sealed = _encrypt_cfg_for_disk(plain, abc_key());
+  EXPECT_EQ(sealed["alert_target"]["bot_token"], _enc_str(Json("222:alert"), abc_key()));
+  EXPECT_EQ(sealed["alert_target"]["unit"], "ER");
+  EXPECT_EQ(sealed["alert_target"]["chat_id"], "-5");
+  Json unsealed = sealed;
+  _decrypt_cfg_in_memory(unsealed, abc_key());
+  EXPECT_EQ(unsealed["alert_target"], plain["alert_target"]);
+
+  // Absent stays absent; a token left out is written as empty text, as for "telegram".
+  EXPECT_FALSE(_encrypt_cfg_for_disk(Json{{"x", 1}}, abc_key()).contains("alert_target"));
+  EXPECT_EQ(
+      _encrypt_cfg_for_disk(Json{{"alert_target", {{"unit", "ER"}}}}, abc_key())["alert_target"]
+          .dump(),
+      R"({"unit":"ER","bot_token":""})");
+  // A value of another shape is passed over in both directions.
+  for (const Json& foreign : {Json("enc$+w=="), Json::array({"enc$+w=="}), Json(nullptr)}) {
+    Json doc = {{"alert_target", foreign}};
+    EXPECT_EQ(_encrypt_cfg_for_disk(doc, abc_key())["alert_target"], foreign) << foreign.dump();
+    _decrypt_cfg_in_memory(doc, abc_key());
+    EXPECT_EQ(doc["alert_target"], foreign) << foreign.dump();
+  }
+}
+
 TEST(Sealing, ABrokenValueIsSealedAgainAndComesBackOnceSealed) {
   const Json broken = "enc$yBd5y";
   const Json twice = _enc_str(broken, abc_key());

@@ -6,6 +6,7 @@ varnock_add_gtest(jobs_schedule_tests LABELS unit
   LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_parts_tests LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_parts_test.cpp ${CMAKE_CURRENT_LIST_DIR}/run_history_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/alert_target_test.cpp
   LIBS varnock_jobs)
 varnock_add_gtest(jobs_run_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_test.cpp

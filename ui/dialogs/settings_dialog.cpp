@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "config/config_file.h"
+#include "config/failure_settings.h"
 #include "connectors/mysql_handles.h"
 #include "connectors/query_runner.h"
 #include "ui/dialogs/db_fields.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr const char* TEST_TITLE = "ทดสอบเชื่อมต่อ";
 constexpr const char* PORT_NOT_WHOLE = "Port ต้องเป็นเลขจำนวนเต็ม";
+constexpr const char* RETRY_LABEL = "ลองส่งใหม่อัตโนมัติเมื่อส่งไม่สำเร็จ (1, 2, 5, 10 นาที)";
+// The check box's row, taken from the tabs so that they keep their content whole.
+constexpr int RETRY_ROW_HEIGHT = 30;
 
 config::Json& users_array(config::Document& cfg) {
   config::Json& users = cfg.root()["users"];
@@ -50,7 +54,7 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   interp.call("wm", "title", w, "ตั้งค่า - ผู้ใช้ + ฐานข้อมูล");
   if (set_window_icon_) set_window_icon_(w);
   interp.call("wm", "resizable", w, false, false);
-  interp.call("wm", "geometry", w, _center(520, 420));
+  interp.call("wm", "geometry", w, _center(520, 420 + RETRY_ROW_HEIGHT));
   interp.call(w, "configure", "-padx", 10, "-pady", 10);
 
   notebook_ = w + ".tabs";
@@ -93,7 +97,27 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   // room from the tabs and keeps its closing button.
   interp.call("pack", btn_save_, "-side", "bottom", "-pady", 10, "-before", notebook_);
 
+  // Below the tabs: it is neither a user nor a database setting, and "บันทึก" stores it.
+  retry_var_ = interp.unique_name("retry_failed_runs");
+  interp.set_bool(retry_var_, config::retry_failed_runs(cfg_));
+  chk_retry_ = w + ".retry";
+  interp.call("ttk::checkbutton", chk_retry_, "-text", RETRY_LABEL, "-variable", retry_var_);
+  interp.call("pack", chk_retry_, "-side", "bottom", "-anchor", "w", "-padx", 6, "-pady",
+              tk::make_list(6, 0), "-before", notebook_);
+
   _refresh_users();
+}
+
+SettingsDialog::~SettingsDialog() {
+  // The check box goes first, so no widget is left tied to a variable that is gone.
+  try {
+    destroy();
+  } catch (...) {  // Tk has ended
+  }
+  try {
+    interp().unset_var(retry_var_);
+  } catch (...) {
+  }
 }
 
 std::string SettingsDialog::button(const std::string& path, const char* text,
@@ -187,10 +211,18 @@ void SettingsDialog::_test_conn() {
   tk::show_info(interp(), TEST_TITLE, "เชื่อมต่อสำเร็จ", path());
 }
 
+void SettingsDialog::store_retry_setting() {
+  const bool on = interp().get_bool(retry_var_);
+  // Left out of a document that never had it: absent and false both mean off.
+  if (on || cfg_.root().contains(config::RETRY_FAILED_RUNS))
+    cfg_.root()[config::RETRY_FAILED_RUNS] = on;
+}
+
 void SettingsDialog::_save() {
   const std::optional<config::Json> db = read_db_fields(field_texts());
   if (!db) return;  // the dialog stays open with its fields
   cfg_.root()["db"] = *db;
+  store_retry_setting();
   const config::SaveResult result = config::save_config(cfg_);
   if (!result.ok && !result.message.empty())
     tk::show_warning(interp(), "บันทึก", result.message, path());

@@ -1,4 +1,5 @@
-// The administrator's settings: the user entries and the database connection.
+// The administrator's settings: the user entries, the database connection and whether failed
+// runs are tried again.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,7 @@ class SettingsDialog : public Toplevel {
  public:
   SettingsDialog(tk::Interp& interp, const std::string& master, config::Document& cfg,
                  std::function<void()> on_saved = {}, WindowIconFn set_window_icon = {});
+  ~SettingsDialog() override;
 
   void _refresh_users();
   void _add_user();
@@ -39,6 +41,9 @@ class SettingsDialog : public Toplevel {
   const std::string& btn_delete() const { return btn_delete_; }
   const std::string& btn_test() const { return btn_test_; }
   const std::string& btn_save() const { return btn_save_; }
+  // The check box for second tries of failed runs, and its Tcl variable.
+  const std::string& chk_retry() const { return chk_retry_; }
+  const std::string& retry_var() const { return retry_var_; }
   // The user editor opened last (it may be closed already), or nullptr.
   UserEditDialog* user_editor() const { return editor_.get(); }
 
@@ -50,6 +55,8 @@ class SettingsDialog : public Toplevel {
                    UserEditDialog::OnOk on_ok);
   void save_users();
   DbFieldTexts field_texts() const;
+  // The check box into "retry_failed_runs".
+  void store_retry_setting();
 
   config::Document& cfg_;
   std::function<void()> on_saved_;
@@ -58,6 +65,7 @@ class SettingsDialog : public Toplevel {
   std::string users_list_;
   std::string db_host_, db_port_, db_user_, db_pass_, db_name_;
   std::string btn_add_, btn_edit_, btn_delete_, btn_test_, btn_save_;
+  std::string chk_retry_, retry_var_;
   std::unique_ptr<UserEditDialog> editor_;
 };
 

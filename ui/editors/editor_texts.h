@@ -30,6 +30,15 @@ inline constexpr std::string_view PROXY_PASSWORD_LABEL = "รหัสผ่า�
 inline constexpr std::string_view BAD_PROXY_TEXT =
     "proxy ไม่ถูกต้อง: เว้นว่าง (อัตโนมัติ), direct หรือ http://host:port "
     "(มีรหัสผ่านให้ใส่ชื่อผู้ใช้ไว้หน้า host เป็น http://user@host:port)";
+// The alert section: where a message goes when a report finally fails.
+inline constexpr std::string_view ALERT_FRAME_TITLE = "แจ้งเตือนเมื่อรายงานล้มเหลว";
+inline constexpr std::string_view ALERT_NONE_LABEL = "ไม่แจ้งเตือน";
+inline constexpr std::string_view ALERT_UNIT_LABEL = "หน่วยงาน";
+inline constexpr std::string_view ALERT_OWN_LABEL = "ระบุเอง";
+inline constexpr std::string_view ALERT_NO_UNIT_TEXT =
+    "แจ้งเตือนเมื่อรายงานล้มเหลว: กรุณาเลือกหน่วยงาน หรือเลือก 'ไม่แจ้งเตือน'";
+inline constexpr std::string_view ALERT_NO_OWN_TARGET_TEXT =
+    "แจ้งเตือนเมื่อรายงานล้มเหลว: กรุณากรอกทั้ง bot_token และ chat_id หรือเลือกหน่วยงาน";
 // Under the proxy fields when the stored setting does not read as one of its forms.
 inline constexpr std::string_view STORED_PROXY_NOT_VALID_TEXT =
     "ค่า proxy ที่บันทึกไว้ไม่ถูกต้อง: รหัสผ่านจึงย้ายไปอยู่ในช่องรหัสผ่าน proxy และไม่แสดง "

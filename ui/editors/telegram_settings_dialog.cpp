@@ -1,9 +1,11 @@
 #include "ui/editors/telegram_settings_dialog.h"
 
 #include <charconv>
+#include <set>
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/failure_settings.h"
 #include "connectors/proxy_setting.h"
 #include "ui/editors/editor_texts.h"
 #include "ui/main_window/record_text.h"
@@ -18,9 +20,21 @@ namespace {
 using config::Json;
 
 constexpr int WIDTH = 480;
-// 460 for the three target fields, the buttons and six rows of units, and 74 for the two proxy
-// fields, so the list keeps its six rows.
-constexpr int HEIGHT = 534;
+// 460 for the three target fields, the buttons and six rows of units, 74 for the two proxy
+// fields and 118 for the alert section, so the list keeps its six rows.
+constexpr int HEIGHT = 652;
+
+constexpr const char* ALERT_NONE = "none";
+constexpr const char* ALERT_UNIT = "unit";
+constexpr const char* ALERT_OWN = "own";
+
+// Which kind of target a stored "alert_target" is: its own token or chat id make it "own".
+std::string alert_choice_of(const Json* alert) {
+  if (alert == nullptr) return ALERT_NONE;
+  if (!member_text(*alert, "bot_token").empty() || !member_text(*alert, "chat_id").empty())
+    return ALERT_OWN;
+  return member_text(*alert, "unit").empty() ? ALERT_NONE : ALERT_UNIT;
+}
 
 // "telegram_list" for changing, made an array when it is absent (or not one).
 Json& entries_for_change(config::Document& cfg) {
@@ -105,6 +119,9 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
   interp.call("pack", tv_, "-fill", "both", "-expand", true, "-padx", 6, "-pady", 6);
   bind(tv_, "<<TreeviewSelect>>", [this] { _on_select_row(); });
 
+  // Packed from the bottom before the list, so a short screen takes its room from the list.
+  build_alert_section(frame);
+
   _refresh_list();
 
   interp.call("wm", "geometry", w, _center(WIDTH, HEIGHT));
@@ -112,9 +129,132 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
   interp.call("grab", "set", w);
 }
 
+TelegramSettingsDialog::~TelegramSettingsDialog() {
+  // The radio buttons go first, so no widget is left tied to a variable that is gone.
+  try {
+    destroy();
+  } catch (...) {  // Tk has ended
+  }
+  try {
+    interp().unset_var(alert_choice_var_);
+  } catch (...) {
+  }
+}
+
+void TelegramSettingsDialog::build_alert_section(const std::string& before) {
+  tk::Interp& in = interp();
+  const Json* alert = config::alert_target_setting(cfg_.root());
+  const std::string choice = alert_choice_of(alert);
+  alert_choice_var_ = in.unique_name("alert_choice");
+  in.set_var(alert_choice_var_, choice);
+
+  const std::string section = path() + ".alert";
+  in.call("ttk::labelframe", section, "-text", ALERT_FRAME_TITLE);
+  in.call("pack", section, "-side", "bottom", "-fill", "x", "-padx", 6, "-pady",
+          tk::make_list(0, 6), "-before", before);
+  auto radio = [&](const std::string& row, const char* name, std::string_view text,
+                   const char* value) {
+    const std::string button = row + "." + name;
+    in.call("ttk::radiobutton", button, "-text", text, "-variable", alert_choice_var_, "-value",
+            value, "-command", command([this] { _on_alert_choice(); }));
+    return button;
+  };
+
+  const std::string unit_row = section + ".units";
+  in.call("ttk::frame", unit_row);
+  in.call("pack", unit_row, "-fill", "x", "-padx", 6, "-pady", 4);
+  rb_alert_none_ = radio(unit_row, "none", ALERT_NONE_LABEL, ALERT_NONE);
+  rb_alert_unit_ = radio(unit_row, "unit", ALERT_UNIT_LABEL, ALERT_UNIT);
+  for (const std::string& button : {rb_alert_none_, rb_alert_unit_})
+    in.call("pack", button, "-side", "left", "-padx", tk::make_list(0, 6));
+  cmb_alert_unit_ = unit_row + ".unit_name";
+  // Narrow requests that grow to fill the row: at 150% scaling a wider one pushes what follows
+  // off the row.
+  in.call("ttk::combobox", cmb_alert_unit_, "-state", "readonly", "-width", 8);
+  in.call("pack", cmb_alert_unit_, "-side", "left", "-fill", "x", "-expand", true);
+  // A unit no longer listed still shows, so the operator sees what is stored.
+  if (choice == ALERT_UNIT) in.call(cmb_alert_unit_, "set", member_text(*alert, "unit"));
+
+  // The token and the chat id one above the other: side by side, the chat id had no room left
+  // at 175% scaling.
+  const std::string own_rows = section + ".own";
+  in.call("ttk::frame", own_rows);
+  in.call("pack", own_rows, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
+  in.call("grid", "columnconfigure", own_rows, 2, "-weight", 1);
+  rb_alert_own_ = radio(own_rows, "own", ALERT_OWN_LABEL, ALERT_OWN);
+  in.call("grid", rb_alert_own_, "-row", 0, "-column", 0, "-sticky", "w", "-padx",
+          tk::make_list(0, 6));
+  int row = 0;
+  auto field = [&](const char* name, const char* label, std::optional<std::string_view> mask) {
+    const std::string label_path = own_rows + "." + name + "_label";
+    in.call("ttk::label", label_path, "-text", label);
+    in.call("grid", label_path, "-row", row, "-column", 1, "-sticky", "w", "-padx",
+            tk::make_list(0, 4));
+    const std::string entry = own_rows + "." + name;
+    if (mask) {
+      in.call("ttk::entry", entry, "-width", 4, "-show", *mask);
+    } else {
+      in.call("ttk::entry", entry, "-width", 4);
+    }
+    in.call("grid", entry, "-row", row, "-column", 2, "-sticky", "ew", "-pady",
+            tk::make_list(row == 0 ? 0 : 4, 0));
+    if (choice == ALERT_OWN) in.call(entry, "insert", 0, member_text(*alert, name));
+    ++row;
+    return entry;
+  };
+  ent_alert_bot_ = field("bot_token", "bot_token", "*");
+  ent_alert_chat_ = field("chat_id", "chat_id", std::nullopt);
+  _on_alert_choice();
+}
+
+void TelegramSettingsDialog::_on_alert_choice() {
+  tk::Interp& in = interp();
+  const std::string choice = in.get_var(alert_choice_var_);
+  in.call(cmb_alert_unit_, "configure", "-state", choice == ALERT_UNIT ? "readonly" : "disabled");
+  for (const std::string& entry : {ent_alert_bot_, ent_alert_chat_})
+    in.call(entry, "configure", "-state", choice == ALERT_OWN ? "normal" : "disabled");
+}
+
+void TelegramSettingsDialog::refresh_alert_units() {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  if (const Json* entries = stored_entries(cfg_)) {
+    for (const Json& entry : *entries) {
+      std::string name = member_text(entry, "unit");
+      // An empty name cannot be chosen: the alert target's empty unit names no entry.
+      if (!name.empty() && seen.insert(name).second) names.push_back(std::move(name));
+    }
+  }
+  interp().call(cmb_alert_unit_, "configure", "-values", names);
+}
+
+std::optional<Json> TelegramSettingsDialog::alert_setting() {
+  tk::Interp& in = interp();
+  const std::string choice = in.get_var(alert_choice_var_);
+  if (choice == ALERT_UNIT) {
+    const std::string unit = in.call(cmb_alert_unit_, "get");
+    if (unit.empty()) {
+      tk::show_error(in, TELEGRAM_TITLE, ALERT_NO_UNIT_TEXT, path());
+      return std::nullopt;
+    }
+    return target_object(unit, "", "");
+  }
+  if (choice == ALERT_OWN) {
+    const std::string token = util::trim(in.call(ent_alert_bot_, "get"));
+    const std::string chat_id = util::trim(in.call(ent_alert_chat_, "get"));
+    if (token.empty() || chat_id.empty()) {
+      tk::show_error(in, TELEGRAM_TITLE, ALERT_NO_OWN_TARGET_TEXT, path());
+      return std::nullopt;
+    }
+    return target_object("", token, chat_id);
+  }
+  return Json();
+}
+
 void TelegramSettingsDialog::_refresh_list() {
   tk::Interp& in = interp();
   in.call(tv_, "delete", in.call_obj(tv_, "children", ""));
+  refresh_alert_units();
   const Json* entries = stored_entries(cfg_);
   if (entries == nullptr) return;
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -215,7 +355,15 @@ bool TelegramSettingsDialog::store_proxy_setting() {
 }
 
 void TelegramSettingsDialog::_save_all() {
+  // Both checked before anything changes: a refusal leaves the document as it was.
+  std::optional<Json> alert = alert_setting();
+  if (!alert || !exists()) return;
   if (!store_proxy_setting()) return;
+  if (alert->is_null()) {
+    cfg_.root().erase(config::ALERT_TARGET);
+  } else {
+    cfg_.root()[config::ALERT_TARGET] = std::move(*alert);
+  }
   const FieldTexts typed = field_texts();
   Json target = target_object(typed.unit, typed.bot_token, typed.chat_id);
   cfg_.root()["telegram"] = target;

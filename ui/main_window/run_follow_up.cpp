@@ -1,30 +1,23 @@
 // The window's half of a run's end: the "ล่าสุด" cell, the run history, second tries and alerts.
 #include <chrono>
 
+#include "config/failure_settings.h"
 #include "connectors/telegram.h"
+#include "jobs/alert_target.h"
 #include "jobs/job_record.h"
 #include "jobs/job_run.h"
-#include "jobs/job_run_target.h"
 #include "jobs/job_run_values.h"
 #include "ui/main_window/varnock_app.h"
 
 namespace varnock::ui {
 namespace {
 
-// The alert target with every level of the delivery chain filled in; nothing when the document
-// names none or its chain gives no token or chat id.
+// Where alerts go, with the route every delivery of this document takes.
 std::optional<jobs::AlertRoute> alert_route(const config::Json& root) {
-  const auto target = root.find("alert_target");
-  if (target == root.end() || !target->is_object()) return std::nullopt;
-  const auto member = [&root](const char* key) {
-    const auto found = root.find(key);
-    return found == root.end() ? config::Json() : *found;
-  };
-  const jobs::DeliveryTarget resolved =
-      jobs::resolve_delivery_target(*target, member("telegram_list"), config::Json::object());
-  if (resolved.bot_token.empty() || resolved.chat_id.empty()) return std::nullopt;
+  const std::optional<jobs::AlertTarget> target = jobs::alert_target(root);
+  if (!target) return std::nullopt;
   jobs::AlertRoute route{
-      resolved.bot_token, resolved.chat_id, std::string(connectors::DEFAULT_TELEGRAM_API_URL), {}};
+      target->bot_token, target->chat_id, std::string(connectors::DEFAULT_TELEGRAM_API_URL), {}};
   const auto api_url = root.find("telegram_api_url");
   if (api_url != root.end() && api_url->is_string()) route.api_url = api_url->get<std::string>();
   const auto proxy = root.find("telegram_proxy");
@@ -37,8 +30,7 @@ std::optional<jobs::AlertRoute> alert_route(const config::Json& root) {
 jobs::FollowUpSettings VarnockApp::_follow_up_settings() const {
   jobs::FollowUpSettings settings;
   const config::Json& root = cfg.root();
-  const auto retry = root.find("retry_failed_runs");
-  settings.retry_failed_runs = retry != root.end() && retry->is_boolean() && retry->get<bool>();
+  settings.retry_failed_runs = config::retry_failed_runs(root);
   settings.alert = alert_route(root);
   return settings;
 }

@@ -58,7 +58,7 @@ class SettingsDialogTest : public DialogTest {
 TEST_F(SettingsDialogTest, ShowsTheUsersAndTheDatabaseSettingsOfTheDocument) {
   const std::string& w = dlg->path();
   EXPECT_EQ(in.call("wm", "title", w), "ตั้งค่า - ผู้ใช้ + ฐานข้อมูล");
-  EXPECT_EQ(in.call("wm", "geometry", w), "520x420+540+290");
+  EXPECT_EQ(in.call("wm", "geometry", w), "520x450+540+275");
   EXPECT_EQ(in.call("wm", "resizable", w), "0 0");
   EXPECT_EQ(in.call("wm", "transient", w), "");  // not modal
   EXPECT_EQ(in.call("grab", "current"), "");
@@ -80,6 +80,65 @@ TEST_F(SettingsDialogTest, ShowsTheUsersAndTheDatabaseSettingsOfTheDocument) {
                                      {dlg->btn_test(), "ทดสอบเชื่อมต่อ"},
                                      {dlg->btn_save(), "บันทึก"}})
     EXPECT_EQ(in.call(button, "cget", "-text"), text);
+  EXPECT_EQ(in.call(dlg->chk_retry(), "cget", "-text"),
+            "ลองส่งใหม่อัตโนมัติเมื่อส่งไม่สำเร็จ (1, 2, 5, 10 นาที)");
+}
+
+TEST_F(SettingsDialogTest, EachTabShowsItsContentWholeAboveTheRetryBox) {
+  auto bottom = [this](const std::string& widget) {
+    return std::stoi(in.call("winfo", "rooty", widget)) +
+           std::stoi(in.call("winfo", "height", widget));
+  };
+  const std::string user_buttons = in.call("winfo", "parent", dlg->btn_add());
+  for (const auto& [tab, last] : {std::pair{0, user_buttons}, {1, dlg->btn_test()}}) {
+    in.call(dlg->notebook(), "select", tab);
+    tk.update();
+    SCOPED_TRACE(last);
+    EXPECT_EQ(in.call("winfo", "ismapped", last), "1");
+    EXPECT_LE(bottom(last), bottom(dlg->notebook()));
+  }
+  EXPECT_EQ(in.call("winfo", "ismapped", dlg->chk_retry()), "1");
+  EXPECT_GE(std::stoi(in.call("winfo", "rooty", dlg->chk_retry())), bottom(dlg->notebook()));
+  EXPECT_LE(bottom(dlg->chk_retry()), std::stoi(in.call("winfo", "rooty", dlg->btn_save())));
+}
+
+TEST_F(SettingsDialogTest, TheRetryBoxIsSavedWithTheDialogAndShownWhenItOpensAgain) {
+  auto reopen = [this] {
+    dlg = std::make_unique<ui::SettingsDialog>(in, login->path(), cfg, [this] { ++saved_calls; });
+    tk.update();
+  };
+  auto ticked = [this] { return in.get_bool(dlg->retry_var()); };
+  // Off by default, and a save that leaves it off adds nothing.
+  EXPECT_FALSE(ticked());
+  invoke(dlg->btn_save());
+  EXPECT_FALSE(on_disk().root().contains("retry_failed_runs"));
+
+  reopen();
+  invoke(dlg->chk_retry());
+  EXPECT_TRUE(ticked());
+  invoke(dlg->btn_save());
+  EXPECT_EQ(cfg.root()["retry_failed_runs"], true);
+  EXPECT_EQ(on_disk().root()["retry_failed_runs"], true);
+
+  // Closed by the title bar: the box's change goes nowhere.
+  reopen();
+  EXPECT_TRUE(ticked());
+  invoke(dlg->chk_retry());
+  in.call("destroy", dlg->path());
+  tk.update();
+  EXPECT_EQ(cfg.root()["retry_failed_runs"], true);
+
+  reopen();
+  EXPECT_TRUE(ticked());
+  invoke(dlg->chk_retry());
+  invoke(dlg->btn_save());
+  EXPECT_EQ(on_disk().root()["retry_failed_runs"], false);
+  EXPECT_EQ(saved_calls, 3);
+
+  // A hand-written value other than true shows unticked.
+  cfg.root()["retry_failed_runs"] = "yes";
+  reopen();
+  EXPECT_FALSE(ticked());
 }
 
 TEST_F(SettingsDialogTest, AbsentDatabaseMembersShowTheirDefaults) {

@@ -47,7 +47,7 @@ TEST_F(TelegramSettingsTest, OpensModalOnTheDefaultTargetWithTokensNeverListed) 
   ui::TelegramSettingsDialog& dlg = units();
   const std::string& w = dlg.path();
   EXPECT_EQ(interp().call("wm", "title", w), "ตั้งค่า Telegram");
-  EXPECT_EQ(interp().call("wm", "geometry", w), "480x534+560+233");
+  EXPECT_EQ(interp().call("wm", "geometry", w), "480x652+560+174");
   EXPECT_EQ(interp().call("wm", "resizable", w), "0 0");
   EXPECT_EQ(interp().call("wm", "transient", w), ".");
   EXPECT_EQ(interp().call("grab", "current"), w);
@@ -244,6 +244,144 @@ TEST_F(TelegramSettingsTest, AProxyThatIsNoSettingIsRefusedAndNothingIsStored) {
   click(units().btn_save_all());
   EXPECT_FALSE(dialog_open());
   EXPECT_EQ(stored()["telegram_proxy"], "direct");
+}
+
+class AlertSectionTest : public TelegramSettingsTest {
+ protected:
+  std::string choice() { return interp().get_var(units().alert_choice_var()); }
+  std::string state_of(const std::string& widget) {
+    return interp().call(widget, "cget", "-state");
+  }
+  void choose_alert_unit(const std::string& unit) {
+    interp().call(units().cmb_alert_unit(), "set", unit);
+    interp().call("event", "generate", units().cmb_alert_unit(), "<<ComboboxSelected>>");
+    update();
+  }
+  void reopen() {
+    press(SET_TG);
+    ASSERT_NO_THROW(units());
+  }
+};
+
+TEST_F(AlertSectionTest, OpensOnNoAlertsWithTheListedUnitsToChooseFrom) {
+  Json doc = units_document();
+  doc["telegram_list"].push_back({{"unit", "OPD"}, {"bot_token", "dup"}, {"chat_id", "-9"}});
+  doc["telegram_list"].push_back({{"unit", ""}, {"bot_token", "blank"}, {"chat_id", "-8"}});
+  open_window(doc);
+  reopen();
+  const std::string frame =
+      interp().call("winfo", "parent", interp().call("winfo", "parent", units().rb_alert_none()));
+  EXPECT_EQ(interp().call(frame, "cget", "-text"), "แจ้งเตือนเมื่อรายงานล้มเหลว");
+  EXPECT_EQ(choice(), "none");
+  // Below the list, which keeps its six rows.
+  EXPECT_GE(std::stoi(interp().call("winfo", "height", units().tv())),
+            std::stoi(interp().call("winfo", "reqheight", units().tv())));
+  EXPECT_GT(std::stoi(interp().call("winfo", "rooty", frame)),
+            std::stoi(interp().call("winfo", "rooty", units().tv())));
+  // Each name once, in the list's order; an empty name cannot be chosen.
+  EXPECT_EQ(interp().call_list(units().cmb_alert_unit(), "cget", "-values"),
+            (std::vector<std::string>{"ER", " ward ", "OPD"}));
+  EXPECT_EQ(interp().call(units().ent_alert_bot(), "cget", "-show"), "*");
+  // Only the chosen kind of target takes input.
+  const struct {
+    const std::string& radio;
+    const char* drop_down;
+    const char* entries;
+  } states[] = {{units().rb_alert_none(), "disabled", "disabled"},
+                {units().rb_alert_unit(), "readonly", "disabled"},
+                {units().rb_alert_own(), "disabled", "normal"}};
+  for (const auto& s : states) {
+    click(s.radio);
+    EXPECT_EQ(state_of(units().cmb_alert_unit()), s.drop_down) << s.radio;
+    EXPECT_EQ(state_of(units().ent_alert_bot()), s.entries) << s.radio;
+    EXPECT_EQ(state_of(units().ent_alert_chat()), s.entries) << s.radio;
+  }
+  // A unit added in the dialog can be chosen at once.
+  fill("ICU", "999:icu", "-9");
+  click(units().btn_add());
+  EXPECT_EQ(interp().call_list(units().cmb_alert_unit(), "cget", "-values").back(), "ICU");
+}
+
+TEST_F(AlertSectionTest, EachKindOfTargetIsStoredAndShownWhenTheDialogOpensAgain) {
+  open_units();
+  click(units().rb_alert_unit());
+  choose_alert_unit("OPD");
+  click(units().btn_save_all());
+  EXPECT_FALSE(dialog_open());
+  EXPECT_EQ(stored()["alert_target"], (Json{{"unit", "OPD"}, {"bot_token", ""}, {"chat_id", ""}}));
+  EXPECT_EQ(app().cfg.root()["alert_target"], stored()["alert_target"]);
+
+  reopen();
+  EXPECT_EQ(choice(), "unit");
+  EXPECT_EQ(entry_text(units().cmb_alert_unit()), "OPD");
+  click(units().rb_alert_own());
+  type(units().ent_alert_bot(), " 123456:alert-token ");
+  type(units().ent_alert_chat(), " -1009 ");
+  click(units().btn_save_all());
+  const Json own = {{"unit", ""}, {"bot_token", "123456:alert-token"}, {"chat_id", "-1009"}};
+  EXPECT_EQ(stored()["alert_target"], own);
+  EXPECT_EQ(file_bytes().find("alert-token"), std::string::npos);  // sealed in the file
+  EXPECT_TRUE(stored_file()["alert_target"]["bot_token"].get<std::string>().starts_with("enc$"));
+  EXPECT_EQ(log_lines().back(), "บันทึก Telegram settings แล้ว");
+
+  reopen();
+  EXPECT_EQ(choice(), "own");
+  EXPECT_EQ(entry_text(units().ent_alert_bot()), "123456:alert-token");
+  EXPECT_EQ(entry_text(units().ent_alert_chat()), "-1009");
+  EXPECT_EQ(entry_text(units().cmb_alert_unit()), "");
+  click(units().rb_alert_none());
+  click(units().btn_save_all());
+  EXPECT_FALSE(stored().contains("alert_target"));
+  EXPECT_FALSE(app().cfg.root().contains("alert_target"));
+}
+
+TEST_F(AlertSectionTest, AUnitNoLongerListedStillShowsAndIsKept) {
+  Json doc = units_document();
+  doc["alert_target"] = {{"unit", "Gone"}, {"bot_token", ""}, {"chat_id", ""}};
+  open_window(doc);
+  reopen();
+  EXPECT_EQ(choice(), "unit");
+  EXPECT_EQ(entry_text(units().cmb_alert_unit()), "Gone");
+  click(units().btn_save_all());
+  EXPECT_EQ(stored()["alert_target"]["unit"], "Gone");
+}
+
+TEST_F(AlertSectionTest, ATargetThatCouldNotBeSentToIsRefusedAndNothingIsStored) {
+  open_units();
+  const Json before = stored();
+  const struct {
+    const char* what;
+    const std::string& radio;
+    const char* token;
+    const char* chat_id;
+    const char* message;
+  } cases[] = {
+      {"no unit chosen", units().rb_alert_unit(), "", "",
+       "แจ้งเตือนเมื่อรายงานล้มเหลว: กรุณาเลือกหน่วยงาน หรือเลือก 'ไม่แจ้งเตือน'"},
+      {"no chat id", units().rb_alert_own(), "123:t", "  ",
+       "แจ้งเตือนเมื่อรายงานล้มเหลว: กรุณากรอกทั้ง bot_token และ chat_id หรือเลือกหน่วยงาน"},
+      {"no token", units().rb_alert_own(), "", "-1", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes().clear();
+    type(units().ent_unit(), "changed");
+    type(units().ent_proxy(), "direct");
+    click(c.radio);
+    type(units().ent_alert_bot(), c.token);
+    type(units().ent_alert_chat(), c.chat_id);
+    click(units().btn_save_all());
+    ASSERT_EQ(boxes().calls().size(), 1u);
+    EXPECT_EQ(boxes().calls()[0].icon, "error");
+    EXPECT_EQ(boxes().calls()[0].title, "ตั้งค่า Telegram");
+    if (c.message != nullptr) {
+      EXPECT_EQ(boxes().calls()[0].message, c.message);
+    }
+    EXPECT_EQ(boxes().calls()[0].message.find("123:t"), std::string::npos);
+    EXPECT_TRUE(dialog_open());
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(app().cfg.root().contains("telegram_proxy"));
+  }
 }
 
 TEST_F(TelegramSettingsTest, ClosingByTheTitleBarKeepsWhatUpdateDidButTellsTheWindowNothing) {

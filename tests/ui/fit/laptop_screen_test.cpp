@@ -326,8 +326,14 @@ TEST_F(LaptopScreenTest, ASelectedThaiRowIsAtLeastAsTallAsTheFontsLineSpacing) {
   settle(units().path());
   select_unit_row("0");
   EXPECT_GE(row_height(units().tv(), "0"), row_line_spacing());
-  // The units dialog fits as well, its buttons included.
+  // The units dialog fits as well, its buttons and its alert section included.
   expect_whole_on_screen(units().btn_save_all());
+  for (const std::string& widget :
+       {units().rb_alert_none(), units().rb_alert_unit(), units().cmb_alert_unit(),
+        units().rb_alert_own(), units().ent_alert_bot(), units().ent_alert_chat()}) {
+    expect_whole_on_screen(widget);
+    EXPECT_GE(number(widget, "width"), number(widget, "reqwidth")) << widget;
+  }
 }
 
 }  // namespace
