@@ -15,13 +15,13 @@ std::string date_text(std::chrono::sys_days date) {
   return text;
 }
 
+}  // namespace
+
 std::string clock_text(const WallTime& wall) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d", wall.hour, wall.minute);
   return text;
 }
-
-}  // namespace
 
 std::string missed_fire_line(const config::Json& record, const MissedFires& missed,
                              const ScheduleZone& zone, Clock::time_point now) {

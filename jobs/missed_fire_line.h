@@ -14,6 +14,9 @@ namespace varnock::jobs {
 // " และอีก {n} รอบ" after the time for more. {time} is the first skipped time on the zone's wall
 // clock as "HH:MM", preceded by its date ("YYYY-MM-DD HH:MM") when `now` falls on another day
 // there.
+// The wall clock's hour and minute as "HH:MM".
+std::string clock_text(const WallTime& wall);
+
 std::string missed_fire_line(const config::Json& record, const MissedFires& missed,
                              const ScheduleZone& zone, Clock::time_point now);
 

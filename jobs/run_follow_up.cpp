@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "connectors/telegram.h"
+#include "jobs/missed_fire_line.h"
 #include "util/secret_filter.h"
 
 namespace varnock::jobs {
@@ -17,10 +18,7 @@ std::string job_line(std::string_view name, std::string_view text) {
 }
 
 std::string clock_text(Clock::time_point t, const ScheduleZone& zone) {
-  const WallTime wall = zone.wall_time(t);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", wall.hour, wall.minute);
-  return text;
+  return clock_text(zone.wall_time(t));
 }
 
 std::string tries_text(int attempt) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "jobs/missed_fire_line.h"
+
 namespace varnock::jobs {
 namespace {
 
@@ -72,15 +74,15 @@ bool is_failure(RunOutcome outcome) {
 std::string last_run_cell(const RunRecord& record, const ScheduleZone& zone,
                           Clock::time_point now) {
   const WallTime at = zone.wall_time(record.fire_time.value_or(record.started));
-  char text[32];
-  if (at.date == zone.wall_time(now).date) {
-    std::snprintf(text, sizeof text, "%02d:%02d ", at.hour, at.minute);
-  } else {
+  std::string text;
+  if (at.date != zone.wall_time(now).date) {
     const std::chrono::year_month_day ymd{at.date};
-    std::snprintf(text, sizeof text, "%02u/%02u %02d:%02d ", static_cast<unsigned>(ymd.day()),
-                  static_cast<unsigned>(ymd.month()), at.hour, at.minute);
+    char day[16];
+    std::snprintf(day, sizeof day, "%02u/%02u ", static_cast<unsigned>(ymd.day()),
+                  static_cast<unsigned>(ymd.month()));
+    text = day;
   }
-  return text + std::string(outcome_text(record.outcome).cell);
+  return text + clock_text(at) + " " + std::string(outcome_text(record.outcome).cell);
 }
 
 }  // namespace varnock::jobs

@@ -95,14 +95,7 @@ class JobRunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { connectors::global_init(); }
 
-  void SetUp() override {
-    // ctest runs these tests in parallel processes over one server: the table is only ever
-    // created and filled, never dropped, so one test cannot pull it from under another.
-    ASSERT_NO_THROW(test::admin_sql(
-        "CREATE TABLE IF NOT EXISTS varnock_test.run_rows (id INT PRIMARY KEY, ward VARCHAR(20));"
-        "INSERT IGNORE INTO varnock_test.run_rows "
-        "SELECT seq, CONCAT('ward-', seq) FROM varnock_test.seq_1_to_350;"));
-  }
+  void SetUp() override { ASSERT_NO_THROW(test::ensure_run_rows()); }
 
   // A host over a document with the test database, the fake Bot API and the given jobs.
   std::shared_ptr<TestHost> host_with(Json jobs, Json telegram = default_target(),

@@ -79,10 +79,7 @@ class JobRunXlsxTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_NO_THROW(test::admin_sql(
-        "CREATE TABLE IF NOT EXISTS varnock_test.run_rows (id INT PRIMARY KEY, ward VARCHAR(20));"
-        "INSERT IGNORE INTO varnock_test.run_rows "
-        "SELECT seq, CONCAT('ward-', seq) FROM varnock_test.seq_1_to_350;"));
+    ASSERT_NO_THROW(test::ensure_run_rows());
     folder = machine / fs::path(u8"Users") / fs::path(u8"สมชาย") / "AppData" / "Roaming" /
              ("Varnock-" + std::to_string(++runs));
     fs::create_directories(folder);

@@ -149,12 +149,7 @@ class RunFollowUpTest : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() { connectors::global_init(); }
 
-  void SetUp() override {
-    ASSERT_NO_THROW(test::admin_sql(
-        "CREATE TABLE IF NOT EXISTS varnock_test.run_rows (id INT PRIMARY KEY, ward VARCHAR(20));"
-        "INSERT IGNORE INTO varnock_test.run_rows "
-        "SELECT seq, CONCAT('ward-', seq) FROM varnock_test.seq_1_to_350;"));
-  }
+  void SetUp() override { ASSERT_NO_THROW(test::ensure_run_rows()); }
 
   void TearDown() override {
     if (host) host->follow_up.reset();

@@ -99,6 +99,13 @@ void admin_sql(std::string_view sql) {
   run(sql);
 }
 
+void ensure_run_rows() {
+  admin_sql(
+      "CREATE TABLE IF NOT EXISTS varnock_test.run_rows (id INT PRIMARY KEY, ward VARCHAR(20));"
+      "INSERT IGNORE INTO varnock_test.run_rows "
+      "SELECT seq, CONCAT('ward-', seq) FROM varnock_test.seq_1_to_350;");
+}
+
 std::vector<std::vector<std::string>> admin_query(std::string_view sql) {
   return run(sql);
 }

@@ -30,6 +30,11 @@ nlohmann::ordered_json test_db_settings();
 // with the server's error text.
 void admin_sql(std::string_view sql);
 
+// The table varnock_test.run_rows (id 1 to 350, ward "ward-{id}") that job-run tests query.
+// ctest runs tests in parallel processes over one server: the table is only ever created and
+// filled, never dropped, so one test cannot pull it from under another.
+void ensure_run_rows();
+
 // Runs one statement as the administrator and returns the rows of its result as text; NULL reads
 // "NULL".
 std::vector<std::vector<std::string>> admin_query(std::string_view sql);

@@ -144,6 +144,26 @@ Json job(std::string_view name, Json days, Json times, Json rest) {
   return record;
 }
 
+// The next minute, reached early in the current one so that start-up and login end well before
+// it; its Bangkok time and its "HH:MM" token.
+struct FireMinute {
+  Clock::time_point at;
+  std::tm bangkok{};
+  char token[8] = {};
+};
+
+FireMinute next_fire_minute() {
+  if (bangkok(Clock::now()).tm_sec > 30) {
+    std::this_thread::sleep_until(start_of_next_minute(Clock::now()) + seconds(1));
+  }
+  FireMinute minute;
+  minute.at = start_of_next_minute(Clock::now());
+  minute.bangkok = bangkok(minute.at);
+  std::snprintf(minute.token, sizeof minute.token, "%02d:%02d", minute.bangkok.tm_hour,
+                minute.bangkok.tm_min);
+  return minute;
+}
+
 // A plain configuration as a person would write it by hand: the loader takes it as it is.
 Json prepared_config(const std::string& api_url, const std::string& password,
                      const std::string& time_token, std::string_view weekday) {
@@ -302,13 +322,10 @@ TEST_F(WholeProgram, TypedLoginThenTheNextMinutesReportsArriveOnceInOrder) {
 
   // Begin early in a minute, so that start-up and login end well before the next one; that
   // minute then fires the "*" job once and the job timed for it once.
-  if (bangkok(Clock::now()).tm_sec > 30) {
-    std::this_thread::sleep_until(start_of_next_minute(Clock::now()) + seconds(1));
-  }
-  const Clock::time_point target = start_of_next_minute(Clock::now());
-  const std::tm at = bangkok(target);
-  char time_token[8];
-  std::snprintf(time_token, sizeof time_token, "%02d:%02d", at.tm_hour, at.tm_min);
+  const FireMinute minute = next_fire_minute();
+  const Clock::time_point target = minute.at;
+  const std::tm& at = minute.bangkok;
+  const char* time_token = minute.token;
   const std::string password = random_password();
   {
     std::ofstream out(app_dir_ / "config.json", std::ios::binary);
@@ -429,13 +446,10 @@ TEST_F(WholeProgram, ADatabaseAwayAtTheFireTimeDeliversTheReportOnASecondTry) {
   db["port"] = relay.port();
   relay.set_down(true);
 
-  if (bangkok(Clock::now()).tm_sec > 30) {
-    std::this_thread::sleep_until(start_of_next_minute(Clock::now()) + seconds(1));
-  }
-  const Clock::time_point target = start_of_next_minute(Clock::now());
-  const std::tm at = bangkok(target);
-  char time_token[8];
-  std::snprintf(time_token, sizeof time_token, "%02d:%02d", at.tm_hour, at.tm_min);
+  const FireMinute minute = next_fire_minute();
+  const Clock::time_point target = minute.at;
+  const std::tm& at = minute.bangkok;
+  const char* time_token = minute.token;
   const std::string password = random_password();
   constexpr std::string_view JOB = "รายงานเช้า";
   {
