@@ -231,20 +231,22 @@ void draw_lines(Canvas& canvas, const ChartData& data, const Rows& rows, const P
     canvas.stroke(runs, 3, SERIES_COLOURS[s]);
     canvas.stroke(dots, 8, SERIES_COLOURS[s]);
   }
-  // As many labels as fit side by side, evenly spread, the first and the last among them.
+  // As many labels as fit side by side, evenly spread, the first and the last among them, each
+  // kept inside the picture.
   double widest = 0;
   for (std::size_t r = 0; r < rows.count; ++r) {
     widest = std::max(widest, text_width(label_style, data.labels[r]));
   }
   const double room = std::min(widest, 220.0) + 24;
-  const auto shown = static_cast<std::size_t>(std::max(1.0, std::floor(inner_width / room)));
-  std::size_t step = 1;
-  if (rows.count > shown) {
-    step = shown < 2 ? rows.count : (rows.count - 1 + shown - 2) / (shown - 1);
-  }
-  for (std::size_t r = 0; r < rows.count; r += step) {
-    draw_text(canvas, label_style, fit_text(label_style, data.labels[r], room - 12),
-              {x_of(r), plot.bottom + 24}, Align::centre);
+  const std::size_t shown =
+      std::min(rows.count, static_cast<std::size_t>(std::max(1.0, std::floor(inner_width / room))));
+  for (std::size_t k = 0; k < shown; ++k) {
+    const std::size_t r = shown == 1 ? 0 : k * (rows.count - 1) / (shown - 1);
+    const std::string label = fit_text(label_style, data.labels[r], room - 12);
+    const double half = text_width(label_style, label) / 2;
+    const double centre =
+        std::clamp(x_of(r), MARGIN / 2 + half, canvas.width() - MARGIN / 2 - half);
+    draw_text(canvas, label_style, label, {centre, plot.bottom + 24}, Align::centre);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-namespace varnock::chart::testing {
+namespace varnock::chart::readback {
 
 std::optional<Picture> decode_png(const std::string& bytes) {
   png_image image{};
@@ -22,4 +22,4 @@ std::optional<Picture> decode_png(const std::string& bytes) {
   return picture;
 }
 
-}  // namespace varnock::chart::testing
+}  // namespace varnock::chart::readback

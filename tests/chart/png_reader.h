@@ -8,7 +8,7 @@
 
 #include "chart/canvas.h"
 
-namespace varnock::chart::testing {
+namespace varnock::chart::readback {
 
 struct Picture {
   int width = 0;
@@ -24,4 +24,4 @@ struct Picture {
 // nullopt when the bytes are not a PNG libpng can read.
 std::optional<Picture> decode_png(const std::string& bytes);
 
-}  // namespace varnock::chart::testing
+}  // namespace varnock::chart::readback
