@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -333,6 +334,24 @@ TEST(DrawChartTest, WhatCannotBeDrawnIsSaidInThaiAndNothingIsWritten) {
   }
   EXPECT_EQ(listing(FONTS), fonts_before);
   EXPECT_EQ(listing(fs::current_path()), here_before);
+}
+
+// A Thai user's folders have Thai names: the faces are read through the wide-character file API
+// on Windows, never through the ANSI code page.
+TEST(DrawChartTest, FacesAreReadFromAFolderWithAThaiName) {
+  const fs::path folder =
+      fs::temp_directory_path() /
+      (u8"ฟอนต์ของสมชาย-" + std::u8string(reinterpret_cast<const char8_t*>(
+                               std::to_string(std::random_device{}()).c_str())));
+  fs::create_directories(folder);
+  for (const char* name : {"NotoSansThai-Regular.ttf", "NotoSansThai-Bold.ttf"}) {
+    fs::copy_file(FONTS / name, folder / name);
+  }
+  const ChartPicture picture = draw_chart(ChartKind::bar, one_series({3, 4}), TEXTS, folder);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  EXPECT_EQ(picture.failure, "");
+  EXPECT_FALSE(picture.png.empty());
 }
 
 // Both builds use the same face, the same HarfBuzz and FreeType and the same arithmetic: a fixed
