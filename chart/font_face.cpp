@@ -56,9 +56,15 @@ std::optional<FontFace> FontFace::open(FT_Library library, const std::filesystem
 
 ShapedText FontFace::shape(std::string_view text, int pixels) const {
   ShapedText shaped;
+  // A label is one line: tabs, line breaks and other control characters become spaces (byte
+  // for byte, so the clusters still count bytes of the text given).
+  std::string line(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
   std::unique_ptr<hb_buffer_t, HbBufferDone> buffer(hb_buffer_create());
-  hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()), 0,
-                     static_cast<int>(text.size()));
+  hb_buffer_add_utf8(buffer.get(), line.data(), static_cast<int>(line.size()), 0,
+                     static_cast<int>(line.size()));
   hb_buffer_guess_segment_properties(buffer.get());
   if (hb_buffer_get_script(buffer.get()) == HB_SCRIPT_COMMON ||
       hb_buffer_get_script(buffer.get()) == HB_SCRIPT_INHERITED) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace varnock::chart {
@@ -41,6 +42,10 @@ std::vector<double> ValueAxis::ticks() const {
 
 ValueAxis make_value_axis(double low, double high, int target_ticks) {
   if (low > high) std::swap(low, high);
+  // Keep the span and its round step finite for values near the largest doubles.
+  constexpr double LARGEST = std::numeric_limits<double>::max() / 8;
+  low = std::clamp(low, -LARGEST, LARGEST);
+  high = std::clamp(high, -LARGEST, LARGEST);
   if (low == high) {
     const double pad = low == 0 ? 1 : std::fabs(low) / 2;
     // Keep zero as the edge when the value sits on it, so bars still start at the axis.

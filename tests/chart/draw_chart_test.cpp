@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <random>
 #include <set>
@@ -334,6 +335,26 @@ TEST(DrawChartTest, WhatCannotBeDrawnIsSaidInThaiAndNothingIsWritten) {
   }
   EXPECT_EQ(listing(FONTS), fonts_before);
   EXPECT_EQ(listing(fs::current_path()), here_before);
+}
+
+TEST(DrawChartTest, ExtremeValuesAndUnrulyLabelsStillDraw) {
+  const double huge = std::numeric_limits<double>::max();
+  const std::vector<std::vector<std::optional<double>>> cases = {
+      {huge, -huge, 1},
+      {1e-320, 2e-320},
+      {std::numeric_limits<double>::infinity(), 5, std::nan("")},
+      {-3, -1, -2},
+      {123456789012345.0, 1},
+  };
+  for (const auto& values : cases) {
+    for (ChartKind kind : {ChartKind::bar, ChartKind::line}) {
+      ChartData data = one_series(values);
+      data.labels[0] = "บรรทัด\nที่สอง\tแท็บ";
+      const auto picture = draw(kind, data);
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->width, CHART_WIDTH);
+    }
+  }
 }
 
 // A Thai user's folders have Thai names: the faces are read through the wide-character file API
