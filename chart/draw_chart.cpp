@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,18 +143,28 @@ void draw_value_axis(Canvas& canvas, const Faces& faces, const Plot& plot) {
   }
 }
 
-// Category labels under the plot at the given centres: level when every one fits its place,
-// otherwise turned (45° or, when the places are narrow, upright) and cut to a length.
-double label_area(const Faces& faces, const ChartData& data, std::size_t count, double place,
-                  int& pixels, double& degrees) {
-  pixels = place < 20 ? 13 : 15;
-  TextStyle style{&faces.regular, pixels, INK};
+// How the category labels are set: level when every one fits its place, otherwise turned (45°,
+// or upright when the places are narrow) and cut to a length; and the room under the plot.
+struct LabelLayout {
+  int pixels = 15;
+  double degrees = 0;
+  double area = LABEL_AREA_LEVEL;
+};
+
+LabelLayout layout_labels(const Faces& faces, const ChartData& data, std::size_t count,
+                          double place) {
+  LabelLayout layout;
+  layout.pixels = place < 20 ? 13 : 15;
+  TextStyle style{&faces.regular, layout.pixels, INK};
   bool level = true;
   for (std::size_t i = 0; i < count && level; ++i) {
     level = text_width(style, data.labels[i]) <= place - 8;
   }
-  degrees = level ? 0 : (place >= 28 ? 45 : 90);
-  return level ? LABEL_AREA_LEVEL : LABEL_AREA_TURNED;
+  if (!level) {
+    layout.degrees = place >= 28 ? 45 : 90;
+    layout.area = LABEL_AREA_TURNED;
+  }
+  return layout;
 }
 
 void draw_category_label(Canvas& canvas, const TextStyle& style, const std::string& label,
@@ -163,9 +174,16 @@ void draw_category_label(Canvas& canvas, const TextStyle& style, const std::stri
               Align::centre);
     return;
   }
-  const double length = (LABEL_AREA_TURNED - 16) / std::sin(degrees * 3.14159265358979 / 180);
-  draw_text(canvas, style, fit_text(style, label, length),
-            {centre + style.pixels * 0.35, bottom + 10}, Align::end, degrees);
+  const double radians = degrees * std::numbers::pi / 180;
+  const Point anchor{centre + style.pixels * 0.35, bottom + 10};
+  double length = (LABEL_AREA_TURNED - 16) / std::sin(radians);
+  // A turned label runs down to the left, its letters leaning further left by up to their height:
+  // the first ones must not leave the picture.
+  if (std::cos(radians) > 0.01) {
+    const double room = anchor.x - 4 - style.pixels * std::sin(radians);
+    length = std::min(length, std::max(room, 0.0) / std::cos(radians));
+  }
+  draw_text(canvas, style, fit_text(style, label, length), anchor, Align::end, degrees);
 }
 
 void draw_bars(Canvas& canvas, const Faces& faces, const ChartData& data, const Rows& rows,
@@ -289,18 +307,15 @@ ChartPicture draw(ChartKind kind, const ChartData& data, const ChartTexts& texts
                   ? make_value_axis(std::min(0.0, rows.low), std::max(0.0, rows.high))
                   : make_value_axis(rows.low, rows.high);
   plot.left = value_axis_left(faces, plot.axis);
-  int label_pixels = 15;
-  double degrees = 0;
-  double area = LABEL_AREA_LEVEL;
   const double place = (plot.right - plot.left) / static_cast<double>(rows.count);
-  if (kind == ChartKind::bar)
-    area = label_area(faces, data, rows.count, place, label_pixels, degrees);
-  plot.bottom = CHART_HEIGHT - 16 - area;
+  const LabelLayout labels =
+      kind == ChartKind::bar ? layout_labels(faces, data, rows.count, place) : LabelLayout{};
+  plot.bottom = CHART_HEIGHT - 16 - labels.area;
   draw_value_axis(canvas, faces, plot);
 
-  const TextStyle label_style{&faces.regular, label_pixels, INK};
+  const TextStyle label_style{&faces.regular, labels.pixels, INK};
   if (kind == ChartKind::bar) {
-    draw_bars(canvas, faces, data, rows, plot, place, label_style, degrees);
+    draw_bars(canvas, faces, data, rows, plot, place, label_style, labels.degrees);
   } else {
     draw_lines(canvas, data, rows, plot, label_style);
   }

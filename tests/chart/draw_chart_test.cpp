@@ -201,17 +201,30 @@ TEST(DrawChartTest, AtMostSixtyBarsAndANoteWhenThereWereMore) {
 }
 
 TEST(DrawChartTest, LongThaiLabelsStayInsideThePicture) {
-  ChartData data = one_series({5, 9, 3, 7, 8, 2, 6, 4});
-  for (std::string& label : data.labels) {
-    label = "ผู้ป่วยนอกแผนกอายุรกรรมที่มารับบริการซ้ำภายในเจ็ดวัน " + label;
+  // Few wide places (labels at 45°), many narrow ones (upright), and small values, whose narrow
+  // tick labels leave the first label little room on its left.
+  for (std::size_t count : {8u, 30u, 60u}) {
+    SCOPED_TRACE(count);
+    std::vector<std::optional<double>> values;
+    std::vector<double> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+      values.emplace_back(static_cast<double>(i % 9 + 1));
+      expected.push_back(static_cast<double>(i % 9 + 1));
+    }
+    ChartData data = one_series(values);
+    for (std::string& label : data.labels) {
+      label = "ผู้ป่วยนอกแผนกอายุรกรรมที่มารับบริการซ้ำภายในเจ็ดวัน " + label;
+    }
+    const auto picture = draw(ChartKind::bar, data);
+    ASSERT_TRUE(picture);
+    const std::vector<Bar> bars = bars_of(*picture, SERIES_COLOURS[0]);
+    expect_proportional(bars, expected);
+    ASSERT_FALSE(bars.empty());
+    const int base = bars[0].bottom;
+    EXPECT_GT(dark_pixels(*picture, 0, base + 4, CHART_WIDTH, CHART_HEIGHT), 500) << "no labels";
+    EXPECT_EQ(dark_pixels(*picture, 0, CHART_HEIGHT - 4, CHART_WIDTH, CHART_HEIGHT), 0);
+    EXPECT_EQ(dark_pixels(*picture, 0, base + 4, 4, CHART_HEIGHT), 0);
   }
-  const auto picture = draw(ChartKind::bar, data);
-  ASSERT_TRUE(picture);
-  expect_proportional(bars_of(*picture, SERIES_COLOURS[0]), {5, 9, 3, 7, 8, 2, 6, 4});
-  const int base = bars_of(*picture, SERIES_COLOURS[0])[0].bottom;
-  EXPECT_GT(dark_pixels(*picture, 0, base + 4, CHART_WIDTH, CHART_HEIGHT), 500) << "no labels";
-  EXPECT_EQ(dark_pixels(*picture, 0, CHART_HEIGHT - 4, CHART_WIDTH, CHART_HEIGHT), 0);
-  EXPECT_EQ(dark_pixels(*picture, 0, base + 4, 4, CHART_HEIGHT), 0);
 }
 
 TEST(DrawChartTest, SixSeriesEachInItsColourWithALegend) {
