@@ -16,6 +16,8 @@ set(VARNOCK_INSTALL_DATA share)
 install(TARGETS varnock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES assets/app.ico assets/app-32.png assets/app-256.png
         DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/assets)
+# The face is installed with the program, so building the program builds it.
+add_dependencies(varnock thai_face)
 install(FILES ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Regular.ttf
         ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Bold.ttf
         ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-LICENSE.txt DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/fonts)
