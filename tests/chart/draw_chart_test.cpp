@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/chart.h"
@@ -386,6 +387,21 @@ TEST(DrawChartTest, FacesAreReadFromAFolderWithAThaiName) {
   fs::remove_all(folder, ignored);
   EXPECT_EQ(picture.failure, "");
   EXPECT_FALSE(picture.png.empty());
+}
+
+// Each job run draws on its own worker thread: runs at the same minute draw at the same time.
+TEST(DrawChartTest, ChartsDrawnAtTheSameTimeComeOutWhole) {
+  const ChartData data = one_series({5, 8, 13, 21, 34});
+  const std::string alone = draw_chart(ChartKind::bar, data, TEXTS, FONTS).png;
+  ASSERT_FALSE(alone.empty());
+  std::vector<std::string> pictures(4);
+  {
+    std::vector<std::jthread> threads;
+    for (std::string& picture : pictures) {
+      threads.emplace_back([&] { picture = draw_chart(ChartKind::bar, data, TEXTS, FONTS).png; });
+    }
+  }
+  for (const std::string& picture : pictures) EXPECT_EQ(picture, alone);
 }
 
 // Both builds use the same face, the same HarfBuzz and FreeType and the same arithmetic: a fixed
