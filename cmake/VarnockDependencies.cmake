@@ -7,6 +7,7 @@
 #   varnock::tcltk     Tcl/Tk 8.6
 #   varnock::httplib   cpp-httplib (tests and tools only)
 #   varnock::xlsxwriter libxlsxwriter (Excel workbooks)
+#   varnock::chart_libs FreeType, HarfBuzz, libpng and zlib (the chart's picture)
 #   nlohmann_json::nlohmann_json, GTest::gtest/gmock/gtest_main, Threads::Threads
 find_package(Threads REQUIRED)
 
@@ -20,6 +21,7 @@ if(NOT WIN32)
   pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
   pkg_check_modules(CPP_HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
   pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+  pkg_check_modules(CHART_LIBS REQUIRED IMPORTED_TARGET freetype2 harfbuzz libpng zlib)
 
   add_library(varnock::icu_uc ALIAS ICU::uc)
   add_library(varnock::icu_i18n ALIAS ICU::i18n)
@@ -30,6 +32,7 @@ if(NOT WIN32)
   target_link_libraries(varnock::tcltk INTERFACE ${TCL_LIBRARY} ${TK_LIBRARY})
   target_include_directories(varnock::tcltk SYSTEM INTERFACE ${TCL_INCLUDE_PATH} ${TK_INCLUDE_PATH})
   add_library(varnock::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
+  add_library(varnock::chart_libs ALIAS PkgConfig::CHART_LIBS)
   if(TARGET PkgConfig::CPP_HTTPLIB)
     add_library(varnock::httplib ALIAS PkgConfig::CPP_HTTPLIB)
   endif()
@@ -92,6 +95,19 @@ add_library(varnock::xlsxwriter INTERFACE IMPORTED)
 target_include_directories(varnock::xlsxwriter SYSTEM INTERFACE "${VARNOCK_WINDOWS_XLSXWRITER}/include")
 target_link_libraries(varnock::xlsxwriter INTERFACE
   "${VARNOCK_WINDOWS_XLSXWRITER}/lib/libxlsxwriter.a" "${VARNOCK_WINDOWS_XLSXWRITER}/lib/libz.a")
+
+# The chart's libraries, static, built apart by scripts/build-windows-chart (their own cache).
+set(VARNOCK_WINDOWS_CHART "" CACHE PATH "Chart libraries built by scripts/build-windows-chart")
+if(NOT EXISTS "${VARNOCK_WINDOWS_CHART}/.complete")
+  message(FATAL_ERROR "VARNOCK_WINDOWS_CHART must name a folder made by "
+                      "scripts/build-windows-chart (got '${VARNOCK_WINDOWS_CHART}')")
+endif()
+add_library(varnock::chart_libs INTERFACE IMPORTED)
+target_include_directories(varnock::chart_libs SYSTEM INTERFACE "${VARNOCK_WINDOWS_CHART}/include"
+  "${VARNOCK_WINDOWS_CHART}/include/freetype2" "${VARNOCK_WINDOWS_CHART}/include/harfbuzz")
+target_link_libraries(varnock::chart_libs INTERFACE "${VARNOCK_WINDOWS_CHART}/lib/libharfbuzz.a"
+  "${VARNOCK_WINDOWS_CHART}/lib/libfreetype.a" "${VARNOCK_WINDOWS_CHART}/lib/libpng.a"
+  "${VARNOCK_WINDOWS_CHART}/lib/libz.a")
 
 add_library(varnock::tcltk INTERFACE IMPORTED)
 target_include_directories(varnock::tcltk SYSTEM INTERFACE "${_p}/include")

@@ -3,6 +3,8 @@
 #   bin/varnock
 #   share/varnock/assets/{app.ico,app-32.png,app-256.png}   found at run time as ../share/varnock
 #                                                            beside the executable's folder
+#   share/varnock/fonts/NotoSansThai-{Regular,Bold}.ttf      the chart's face (the program's own,
+#                                                            the same as on Windows) and its licence
 #   share/applications/varnock.desktop
 #   share/icons/hicolor/{32x32,256x256}/apps/varnock.png
 #
@@ -14,6 +16,11 @@ set(VARNOCK_INSTALL_DATA share)
 install(TARGETS varnock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES assets/app.ico assets/app-32.png assets/app-256.png
         DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/assets)
+# The face is installed with the program, so building the program builds it.
+add_dependencies(varnock thai_face)
+install(FILES ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Regular.ttf
+        ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Bold.ttf
+        ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-LICENSE.txt DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/fonts)
 install(FILES packaging/varnock.desktop DESTINATION ${VARNOCK_INSTALL_DATA}/applications)
 install(FILES assets/app-256.png DESTINATION ${VARNOCK_INSTALL_DATA}/icons/hicolor/256x256/apps
         RENAME varnock.png)

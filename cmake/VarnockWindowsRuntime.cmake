@@ -23,16 +23,4 @@ file(COPY ${_msgcat} DESTINATION ${PROJECT_BINARY_DIR}/lib/tcl8/8.5)
 file(COPY ${PROJECT_SOURCE_DIR}/assets/app.ico ${PROJECT_SOURCE_DIR}/assets/app-32.png
      ${PROJECT_SOURCE_DIR}/assets/app-256.png DESTINATION ${PROJECT_BINARY_DIR}/assets)
 
-# Built from the Debian font files on this machine; the program registers them for itself at start.
-set(_thai_face_files ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Regular.ttf
-    ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Bold.ttf ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-LICENSE.txt)
-add_custom_command(OUTPUT ${_thai_face_files}
-  COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows/thai-face ${PROJECT_BINARY_DIR}/fonts
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/windows/thai-face
-          ${PROJECT_SOURCE_DIR}/scripts/windows/thai-face-coverage.txt
-          /usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf
-          /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
-          /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
-  COMMENT "Building the Thai face with Latin and symbols (fonts/)"
-  VERBATIM)
-add_custom_target(thai_face ALL DEPENDS ${_thai_face_files})
+# fonts/ is built on both systems: cmake/VarnockThaiFace.cmake (included by chart/).
