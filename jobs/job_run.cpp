@@ -139,7 +139,11 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   if (chart && !photo) chart_notes = ", ไม่ได้ส่งกราฟ: " + chart->failure();
   if (chart) chart_notes += chart->skipped_text();
 
-  if (attachment) attachment->finish();
+  if (attachment) {
+    const std::optional<WorkbookChart> same_chart =
+        chart ? std::optional(chart->workbook_chart()) : std::nullopt;
+    attachment->finish(same_chart ? &*same_chart : nullptr);
+  }
   std::optional<connectors::OutgoingDocument> document;
   if (attachment && attachment->failure().empty() && !attachment->too_large()) {
     document = attachment->document(outcome.name, now);

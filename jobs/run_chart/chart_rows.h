@@ -22,6 +22,8 @@ class ChartRows final : public connectors::RawRowSink {
   void row(const char* const* fields, const unsigned long* lengths) noexcept override;
 
   const chart::ChartData& data() const { return data_; }
+  // The result column of each series, in order.
+  const std::vector<std::size_t>& series_columns() const { return series_columns_; }
   // Why the rows could not all be kept (memory ran out); empty when they were.
   const std::string& failure() const { return failure_; }
 

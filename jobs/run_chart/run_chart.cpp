@@ -55,6 +55,14 @@ connectors::OutgoingDocument RunChart::photo(std::string_view job_name) const {
   return photo;
 }
 
+WorkbookChart RunChart::workbook_chart() const {
+  const chart::ChartData& data = rows_.data();
+  const std::uint64_t rows = kind_ == chart::ChartKind::bar
+                                 ? std::min<std::uint64_t>(data.total_rows, chart::MAX_BARS)
+                                 : data.total_rows;
+  return {kind_, rows_.series_columns(), rows};
+}
+
 std::string RunChart::skipped_text() const {
   const auto& skipped = rows_.data().skipped_columns;
   if (skipped.empty()) return {};

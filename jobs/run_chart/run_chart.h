@@ -13,6 +13,7 @@
 #include "connectors/telegram.h"
 #include "jobs/run_chart/chart_rows.h"
 #include "jobs/schedule_zone.h"
+#include "jobs/xlsx/result_workbook.h"
 
 namespace varnock::jobs {
 
@@ -43,6 +44,8 @@ class RunChart {
   bool drawn() const { return !picture_.empty(); }
   // The picture as sendPhoto takes it, captioned "{name} ({n} แถว)".
   connectors::OutgoingDocument photo(std::string_view job_name) const;
+  // The same chart over the Excel file's cells: the rows the picture draws, its series' columns.
+  WorkbookChart workbook_chart() const;
   // ", กราฟไม่รวมคอลัมน์ที่ไม่ใช่ตัวเลข: hn, note" when the result had such columns; else empty.
   std::string skipped_text() const;
 

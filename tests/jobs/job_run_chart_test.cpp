@@ -15,6 +15,7 @@
 #include "tests/support/fake_bot_api.h"
 #include "tests/support/test_db.h"
 #include "tests/support/test_env.h"
+#include "tests/support/xlsx_reader.h"
 
 namespace varnock::jobs {
 namespace {
@@ -25,7 +26,9 @@ using test::Reply;
 namespace fs = std::filesystem;
 
 constexpr const char* TOKEN = "123456:chart-token-AAAA";
-const std::string STAND_IN_PNG = std::string("\x89PNG\r\n\x1a\n", 8) + "chart-bytes";
+// A PNG's opening as far as the Bot API reads it: the signature and a 1280 × 720 header chunk.
+const std::string STAND_IN_PNG = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
+                                 std::string("\0\0\x05\x00\0\0\x02\xd0", 8) + "rest";
 
 class ChartHost final : public RunHost {
  public:
@@ -219,6 +222,41 @@ TEST_F(JobRunChartTest, ThePhotoFollowsTheMessageAndPrecedesTheFile) {
   EXPECT_EQ(run(both), "[ผู้ป่วยตามคลินิก] ส่งแล้ว (3/3 แถว + กราฟ + ไฟล์ 3 แถว) → OPD");
   EXPECT_EQ(methods(), (std::vector<std::string>{"sendMessage", "sendPhoto", "sendMessage",
                                                  "sendPhoto", "sendDocument"}));
+}
+
+TEST_F(JobRunChartTest, TheWorkbookHoldsTheSameChartOverItsCells) {
+  struct Case {
+    const char* kind;
+    const char* excel_kind;
+    const char* last_row;  // bars: the sixty drawn; lines: every row
+  };
+  const Case cases[] = {{"bar", "barChart", "61"}, {"line", "lineChart", "351"}};
+  for (const auto& c : cases) {
+    Json job = chart_job(
+        "SELECT ward, id, 'x' AS note, id * 2 AS twice FROM varnock_test.run_rows ORDER BY id",
+        c.kind);
+    job["attach_xlsx"] = true;
+    run(job);
+    const auto requests = api.requests();
+    ASSERT_FALSE(requests.empty());
+    ASSERT_TRUE(requests.back().is_document) << c.kind;
+    const fs::path file = machine / "received.xlsx";
+    test::write_file(file, requests.back().document);
+    const nlohmann::json book = test::read_xlsx(file);
+    fs::remove(file);
+    const nlohmann::json& charts = book["sheets"][0]["charts"];
+    ASSERT_EQ(charts.size(), 1u) << c.kind << book.dump();
+    EXPECT_EQ(charts[0]["kind"], c.excel_kind);
+    EXPECT_EQ(charts[0]["anchor"], "F2");  // one empty column after the data
+    const std::string sheet = "'ผู้ป่วยตามคลินิก'!";
+    const Json expected = {{{"name", sheet + "$B$1"},
+                            {"categories", sheet + "$A$2:$A$" + c.last_row},
+                            {"values", sheet + "$B$2:$B$" + c.last_row}},
+                           {{"name", sheet + "$D$1"},
+                            {"categories", sheet + "$A$2:$A$" + c.last_row},
+                            {"values", sheet + "$D$2:$D$" + c.last_row}}};
+    EXPECT_EQ(charts[0]["series"], expected) << c.kind;
+  }
 }
 
 TEST_F(JobRunChartTest, ARateLimitOnThePhotoIsWaitedOutAndThePhotoArrivesOnce) {

@@ -144,6 +144,14 @@ struct FakeBotApi::Impl {
         reply = std::move(scripted.front());
         scripted.pop_front();
       }
+      // A picture the real server would refuse is refused whatever the script says.
+      if (record.is_photo && is_accepted(reply.kind)) {
+        const bool has_photo = !record.document_type.empty() || !record.document.empty();
+        if (const auto refusal =
+                tools::check_send_photo(record.form, has_photo ? &record.document : nullptr)) {
+          reply = Reply::refuse(refusal->description, refusal->error_code);
+        }
+      }
       const auto throttle = throttles.find(record.chat_id);
       if (is_accepted(reply.kind) && throttle != throttles.end()) {
         if (const auto wait = throttle->second.refusal(std::chrono::steady_clock::now()))
