@@ -42,6 +42,8 @@ class RunChart {
   // Why there is no picture (no rows, no numeric column, ...); empty once one is drawn.
   const std::string& failure() const { return failure_; }
   bool drawn() const { return !picture_.empty(); }
+  // The picture's bytes (PNG); empty unless drawn.
+  const std::string& png() const { return picture_; }
   // The picture as sendPhoto takes it, captioned "{name} ({n} แถว)".
   connectors::OutgoingDocument photo(std::string_view job_name) const;
   // The same chart over the Excel file's cells: the rows the picture draws, its series' columns.
