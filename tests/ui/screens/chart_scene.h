@@ -29,9 +29,8 @@ inline SceneObjects build_chart_scene(ui::tk::Interp& interp, chart::ChartKind k
   auto app = std::make_shared<ui::VarnockApp>(interp);
   interp.call(app->tree, "selection", "set", "0");
   interp.update();
-  const chart::ChartPicture picture =
-      chart::draw_chart(kind, data, {name, jobs::chart_time_text(jobs::bangkok_now())},
-                        shell::program_fonts_dir());
+  const chart::ChartPicture picture = chart::draw_chart(
+      kind, data, {name, jobs::chart_time_text(jobs::bangkok_now())}, shell::program_fonts_dir());
   if (picture.png.empty()) throw std::runtime_error("the chart was not drawn: " + picture.failure);
   app->chart_window = std::make_unique<ui::ChartWindow>(interp, ".", "กราฟ: " + name, picture.png);
   return app;
