@@ -24,6 +24,7 @@ BotSession::BotSession(std::string_view bot_token, std::string_view api_url,
                        const DeliveryLimits& limits, const NetworkRoute& network)
     : url_(send_message_url(api_url, bot_token)),
       document_url_(bot_method_url(api_url, bot_token, "sendDocument")),
+      photo_url_(bot_method_url(api_url, bot_token, "sendPhoto")),
       request_timeout_ms_(static_cast<long>(limits.request_timeout.count())),
       document_timeout_ms_(static_cast<long>(limits.document_timeout.count())) {
   require_safe_transport(url_);
@@ -80,6 +81,22 @@ BotReply BotSession::send_message(std::string_view chat_id, std::string_view tex
 }
 
 BotReply BotSession::send_document(std::string_view chat_id, const OutgoingDocument& document) {
+  return send_file(
+      document_url_, "document", document_timeout_ms_, chat_id, document,
+      "The connection to the Telegram Bot API broke after the file was sent and before the "
+      "answer came; the file may have arrived, so it was not sent again.");
+}
+
+BotReply BotSession::send_photo(std::string_view chat_id, const OutgoingDocument& photo) {
+  return send_file(
+      photo_url_, "photo", request_timeout_ms_, chat_id, photo,
+      "The connection to the Telegram Bot API broke after the chart was sent and before the "
+      "answer came; the chart may have arrived, so it was not sent again.");
+}
+
+BotReply BotSession::send_file(const std::string& url, const char* part, long timeout_ms,
+                               std::string_view chat_id, const OutgoingDocument& document,
+                               std::string_view resend_refused_text) {
   CURL* easy = easy_.native();
   CurlMime form(easy);
   if (!form) throw TelegramError("The file could not be prepared for sending.");
@@ -93,7 +110,7 @@ BotReply BotSession::send_document(std::string_view chat_id, const OutgoingDocum
   add_field("chat_id", chat_id);
   if (!document.caption.empty()) add_field("caption", document.caption);
   curl_mimepart* file = curl_mime_addpart(form.native());
-  if (file == nullptr || curl_mime_name(file, "document") != CURLE_OK ||
+  if (file == nullptr || curl_mime_name(file, part) != CURLE_OK ||
       curl_mime_filename(file, document.file_name.c_str()) != CURLE_OK ||
       curl_mime_type(file, document.content_type.c_str()) != CURLE_OK ||
       curl_mime_data_cb(file, static_cast<curl_off_t>(document.size), &BotSession::on_document_read,
@@ -103,8 +120,8 @@ BotReply BotSession::send_document(std::string_view chat_id, const OutgoingDocum
   document_ = &document;
   document_read_ = 0;
   document_failure_.clear();
-  set_option(easy, CURLOPT_URL, document_url_.c_str());
-  set_option(easy, CURLOPT_TIMEOUT_MS, document_timeout_ms_);
+  set_option(easy, CURLOPT_URL, url.c_str());
+  set_option(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
   set_option(easy, CURLOPT_MIMEPOST, form.native());
   struct Detach {  // the handle never keeps a form that is gone
     BotSession& session;
@@ -113,9 +130,7 @@ BotReply BotSession::send_document(std::string_view chat_id, const OutgoingDocum
       session.document_ = nullptr;
     }
   } detach{*this};
-  return perform(
-      "The connection to the Telegram Bot API broke after the file was sent and before the "
-      "answer came; the file may have arrived, so it was not sent again.");
+  return perform(resend_refused_text);
 }
 
 BotReply BotSession::perform(std::string_view resend_refused_text) {

@@ -1,4 +1,4 @@
-// One bot session: a libcurl handle kept for every sendMessage of one delivery, and its document.
+// One bot session: a libcurl handle kept for every sendMessage of one delivery, and its files.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,10 @@ class BotSession {
   // reading the file fails.
   BotReply send_document(std::string_view chat_id, const OutgoingDocument& document);
 
+  // The same for a picture, to sendPhoto (the part "photo"), within the time limit of a message:
+  // a chart is a few hundred kilobytes at most.
+  BotReply send_photo(std::string_view chat_id, const OutgoingDocument& photo);
+
   // The next message goes on a new connection, and the old one is closed: after a wait of
   // seconds (429) the server may be closing it just as the request goes out, and then the
   // request could neither be resent nor be known to have arrived.
@@ -50,6 +54,10 @@ class BotSession {
                                       void* session);
   static int on_document_seek(void* session, curl_off_t offset, int origin);
   std::string escape(std::string_view value) const;
+  // One multipart upload of `file` as the form part `part` to `url`.
+  BotReply send_file(const std::string& url, const char* part, long timeout_ms,
+                     std::string_view chat_id, const OutgoingDocument& file,
+                     std::string_view resend_refused_text);
   // One transfer as set up; a refused resend fails with `resend_refused_text`.
   BotReply perform(std::string_view resend_refused_text);
 
@@ -57,6 +65,7 @@ class BotSession {
   CurlHeaders headers_;
   std::string url_;
   std::string document_url_;
+  std::string photo_url_;
   long request_timeout_ms_ = 0;
   long document_timeout_ms_ = 0;
   const OutgoingDocument* document_ = nullptr;  // during send_document only

@@ -46,6 +46,13 @@ class DocumentError : public TelegramError {
   using TelegramError::TelegramError;
 };
 
+// A photo (the chart) that failed after every chunk of its text had arrived; a document meant to
+// follow it was not sent.
+class PhotoError : public DocumentError {
+ public:
+  using DocumentError::DocumentError;
+};
+
 // Whether a database failure can clear by itself: the server unreachable, refusing connections,
 // restarting or timing out, not an SQL error or a refused sign-in.
 bool db_failure_can_clear(const DbError& failure);

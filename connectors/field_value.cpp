@@ -159,4 +159,9 @@ FieldConverter converter_for(int field_type, unsigned flags, unsigned charset_nu
   return charset_number == binary_charset ? as_bytes : as_text;
 }
 
+bool gives_numbers(FieldConverter convert) {
+  return convert == as_signed || convert == as_unsigned || convert == as_decimal ||
+         convert == as_double;
+}
+
 }  // namespace varnock::connectors

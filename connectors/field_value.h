@@ -17,4 +17,8 @@ using FieldConverter = Value (*)(std::string_view text);
 // binary character set (63); everything else, JSON included, is text.
 FieldConverter converter_for(int field_type, unsigned flags, unsigned charset_number);
 
+// Whether `convert` is one of a numeric column (whole numbers, years, decimals, floating numbers):
+// a chart draws such a column as a series.
+bool gives_numbers(FieldConverter convert);
+
 }  // namespace varnock::connectors

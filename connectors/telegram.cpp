@@ -43,9 +43,23 @@ void send_with_waits(BotSession& session, const DeliveryLimits& limits,
   }
 }
 
+// One file after the text, under the chunks' rules; its failure leaves as `Failure`.
+template <typename Failure, typename Send>
+void send_file(BotSession& session, const DeliveryLimits& limits, std::chrono::seconds& waited,
+               Send send) {
+  try {
+    send_with_waits(session, limits, waited, send);
+  } catch (const TelegramError& failure) {
+    throw Failure(failure.what(), failure.failure());
+  } catch (const std::exception& failure) {
+    throw Failure(failure.what());
+  }
+}
+
 void send_all(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network,
-              const OutgoingDocument* document, DeliveryProgress& progress) {
+              const OutgoingDocument* document, const OutgoingDocument* photo,
+              DeliveryProgress& progress) {
   const std::vector<std::string> chunks = _split_for_telegram(text);
   progress.chunks = chunks.size();
   BotSession session(bot_token, api_url, limits, network);
@@ -54,15 +68,14 @@ void send_all(const std::string& bot_token, const std::string& chat_id, const st
     send_with_waits(session, limits, waited, [&] { return session.send_message(chat_id, chunk); });
     ++progress.chunks_sent;
   }
-  if (document == nullptr) return;
-  try {
-    send_with_waits(session, limits, waited,
-                    [&] { return session.send_document(chat_id, *document); });
-  } catch (const TelegramError& failure) {
-    throw DocumentError(failure.what(), failure.failure());
-  } catch (const std::exception& failure) {
-    throw DocumentError(failure.what());
+  if (photo != nullptr) {
+    send_file<PhotoError>(session, limits, waited,
+                          [&] { return session.send_photo(chat_id, *photo); });
+    progress.photo_sent = true;
   }
+  if (document == nullptr) return;
+  send_file<DocumentError>(session, limits, waited,
+                           [&] { return session.send_document(chat_id, *document); });
   progress.document_sent = true;
 }
 
@@ -70,15 +83,19 @@ void send_all(const std::string& bot_token, const std::string& chat_id, const st
 
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url, const DeliveryLimits& limits, const NetworkRoute& network,
-              const OutgoingDocument* document, DeliveryProgress* progress) {
+              const OutgoingDocument* document, DeliveryProgress* progress,
+              const OutgoingDocument* photo) {
   DeliveryProgress own;
   DeliveryProgress& counted = progress != nullptr ? *progress : own;
   counted.chunks = 0;
   counted.chunks_sent = 0;
   counted.document_sent = false;
+  counted.photo_sent = false;
   // The one road out of a delivery: whatever failed, its text leaves without the token.
   try {
-    send_all(bot_token, chat_id, text, api_url, limits, network, document, counted);
+    send_all(bot_token, chat_id, text, api_url, limits, network, document, photo, counted);
+  } catch (const PhotoError& failure) {
+    throw PhotoError(redact_token(failure.what(), bot_token), failure.failure());
   } catch (const DocumentError& failure) {
     throw DocumentError(redact_token(failure.what(), bot_token), failure.failure());
   } catch (const TelegramError& failure) {
@@ -91,10 +108,10 @@ void _tg_send(const std::string& bot_token, const std::string& chat_id, const st
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url,
                    std::string_view proxy_setting, const OutgoingDocument* document,
-                   DeliveryProgress* progress) {
+                   DeliveryProgress* progress, const OutgoingDocument* photo) {
   NetworkRoute network;
   network.proxy_setting = proxy_setting;
-  _tg_send(bot_token, chat_id, text, api_url, {}, network, document, progress);
+  _tg_send(bot_token, chat_id, text, api_url, {}, network, document, progress, photo);
 }
 
 }  // namespace varnock::connectors

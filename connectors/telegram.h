@@ -20,7 +20,8 @@ inline constexpr std::string_view DEFAULT_TELEGRAM_API_URL = "https://api.telegr
 // The largest file a bot may send through the Bot API (sendDocument): 50 MB.
 inline constexpr std::uint64_t TELEGRAM_DOCUMENT_LIMIT = 50ull * 1024 * 1024;
 
-// A file sent after the text, to the same chat, with the Bot API's sendDocument.
+// A file sent after the text, to the same chat, with the Bot API's sendDocument (or, for a
+// picture, sendPhoto).
 struct OutgoingDocument {
   std::string file_name;  // as the chat shows it
   std::string caption;    // a short line under the file
@@ -38,6 +39,7 @@ struct DeliveryProgress {
   std::atomic<std::size_t> chunks{0};       // the text's chunks
   std::atomic<std::size_t> chunks_sent{0};  // those the Bot API confirmed
   std::atomic<bool> document_sent{false};
+  std::atomic<bool> photo_sent{false};
 };
 
 // Cuts text into chunks at line boundaries; lengths in code points. Never empty.
@@ -47,11 +49,11 @@ std::vector<std::string> _split_for_telegram(std::string_view text, std::size_t 
 // TelegramError (connectors/errors.h) whose text never holds the token. `api_url` is the Bot API
 // base URL (the document's optional "telegram_api_url"), `proxy_setting` the document's
 // "telegram_proxy" (connectors/proxy_choice.h says how the proxy is chosen); `document`, when
-// given, follows the text (see _tg_send).
+// given, follows the text, and `photo`, when given, goes between them (see _tg_send).
 void send_telegram(const std::string& bot_token, const std::string& chat_id,
                    const std::string& text, std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
                    std::string_view proxy_setting = {}, const OutgoingDocument* document = nullptr,
-                   DeliveryProgress* progress = nullptr);
+                   DeliveryProgress* progress = nullptr, const OutgoingDocument* photo = nullptr);
 
 // The time limits of one delivery.
 struct DeliveryLimits {
@@ -72,10 +74,12 @@ struct DeliveryLimits {
 // only after the answer to the one before; the first failure ends it and the rest is not sent.
 // With a document, it follows the last chunk through the same session, under the same rules (one
 // send, 429 waits from the same budget); its failure is a DocumentError, whose text never holds
-// the token either.
+// the token either. A photo (sendPhoto) goes after the last chunk and before the document, under
+// the same rules; its failure is a PhotoError, and the document is then not sent.
 void _tg_send(const std::string& bot_token, const std::string& chat_id, const std::string& text,
               std::string_view api_url = DEFAULT_TELEGRAM_API_URL,
               const DeliveryLimits& limits = {}, const NetworkRoute& network = {},
-              const OutgoingDocument* document = nullptr, DeliveryProgress* progress = nullptr);
+              const OutgoingDocument* document = nullptr, DeliveryProgress* progress = nullptr,
+              const OutgoingDocument* photo = nullptr);
 
 }  // namespace varnock::connectors

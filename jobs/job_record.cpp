@@ -108,6 +108,7 @@ Json build_job_record(const JobEditorFields& fields) {
   record["message"] = util::trim(fields.message);
   record["sql"] = util::trim(fields.sql);
   if (fields.attach_xlsx) record[std::string(ATTACH_XLSX_KEY)] = true;
+  if (fields.chart == "bar" || fields.chart == "line") record["chart"] = fields.chart;
   return record;
 }
 

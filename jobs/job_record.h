@@ -75,11 +75,13 @@ struct JobEditorFields {
   std::string message;
   std::string sql;
   bool attach_xlsx = false;  // the "แนบไฟล์ Excel ทุกแถว" box
+  std::string chart;         // the "กราฟ" box's key: "bar", "line"; anything else is none
 };
 
 // The editor's nine-key record: "name", "days", "times", "bot_token", "chat_id", "unit",
 // "enabled", "message", "sql", in this order, then "attach_xlsx": true when that box is ticked
-// (absent otherwise, so a record without it reads the same in an older version).
+// (absent otherwise, so a record without it reads the same in an older version), then "chart":
+// "bar" or "line" when one is chosen (absent for none, likewise).
 config::Json build_job_record(const JobEditorFields& fields);
 
 // The cell texts of one job-table row.

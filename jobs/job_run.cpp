@@ -13,6 +13,8 @@
 #include "jobs/job_run_values.h"
 #include "jobs/keep_awake.h"
 #include "jobs/render_message.h"
+#include "jobs/run_chart/run_chart.h"
+#include "jobs/run_chart/sink_pair.h"
 #include "jobs/xlsx/run_attachment.h"
 
 namespace varnock::jobs {
@@ -85,9 +87,14 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   if (member_is_set(record, "attach_xlsx")) {
     attachment.emplace(attachment_settings(snapshot), outcome.name);
   }
+  // The chart keeps its own compact copy of the rows it draws, from the same read.
+  std::optional<RunChart> chart;
+  if (const chart::ChartKind kind = chart_kind_of(record); kind != chart::ChartKind::none) {
+    chart.emplace(kind);
+  }
+  SinkPair sinks(attachment ? attachment->sink() : nullptr, chart ? chart->sink() : nullptr);
   connectors::FetchResult result =
-      connectors::fetch_rows(snapshot.db, member_text(record, "sql"), PREVIEW_LIMIT,
-                             attachment ? attachment->sink() : nullptr);
+      connectors::fetch_rows(snapshot.db, member_text(record, "sql"), PREVIEW_LIMIT, sinks.sink());
   outcome.record.rows_shown = result.rows.size();
   outcome.record.rows_total = result.total;
   if (outcome.live != nullptr) {
@@ -120,42 +127,62 @@ std::string run_on_snapshot(RunHost& host, const RunSnapshot& snapshot, Outcome&
   const std::string api_url =
       snapshot.telegram_api_url.value_or(std::string(connectors::DEFAULT_TELEGRAM_API_URL));
   const std::string counts = counts_text(result.rows.size(), result.total);
-  if (!attachment) {
-    connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
-                              snapshot.telegram_proxy, nullptr, outcome.progress);
-    return outcome.ends(RunOutcome::sent,
-                        job_line(outcome.name, "ส่งแล้ว (" + counts + ") → " + target.unit));
+  const WallTime now = bangkok_now();
+  std::optional<connectors::OutgoingDocument> photo;
+  if (chart) {
+    chart->draw(outcome.name, now, snapshot.fonts_folder, snapshot.chart_drawer);
+    if (chart->drawn()) photo = chart->photo(outcome.name);
   }
+  // What the line says of the chart: sent, or why not, and the columns it left out.
+  const std::string chart_sent = photo ? " + กราฟ" : "";
+  std::string chart_notes;
+  if (chart && !photo) chart_notes = ", ไม่ได้ส่งกราฟ: " + chart->failure();
+  if (chart) chart_notes += chart->skipped_text();
 
-  attachment->finish();
+  if (attachment) {
+    const std::optional<WorkbookChart> same_chart =
+        chart ? std::optional(chart->workbook_chart()) : std::nullopt;
+    attachment->finish(same_chart ? &*same_chart : nullptr);
+  }
   std::optional<connectors::OutgoingDocument> document;
-  if (attachment->failure().empty() && !attachment->too_large()) {
-    document = attachment->document(outcome.name, bangkok_now());
+  if (attachment && attachment->failure().empty() && !attachment->too_large()) {
+    document = attachment->document(outcome.name, now);
   }
   try {
     connectors::send_telegram(target.bot_token, target.chat_id, text, api_url,
                               snapshot.telegram_proxy, document ? &*document : nullptr,
-                              outcome.progress);
-  } catch (const connectors::DocumentError& failure) {
+                              outcome.progress, photo ? &*photo : nullptr);
+  } catch (const connectors::PhotoError& failure) {
     return outcome.fails(
-        redacted(xlsx_not_sent_text(counts, target.unit, failure.what()), outcome.bot_token));
+        redacted(chart_not_sent_text(counts, target.unit, failure.what(), document.has_value()),
+                 outcome.bot_token));
+  } catch (const connectors::DocumentError& failure) {
+    return outcome.fails(redacted(
+        xlsx_not_sent_text(counts + chart_sent, target.unit, failure.what()), outcome.bot_token));
+  }
+  if (!attachment) {
+    return outcome.ends(RunOutcome::sent,
+                        job_line(outcome.name, "ส่งแล้ว (" + counts + chart_sent + chart_notes +
+                                                   ") → " + target.unit));
   }
   if (!attachment->failure().empty()) {
-    return outcome.fails(redacted(xlsx_not_made_text(counts, target.unit, attachment->failure()),
-                                  outcome.bot_token));
+    return outcome.fails(
+        redacted(xlsx_not_made_text(counts + chart_sent, target.unit, attachment->failure()),
+                 outcome.bot_token));
   }
   if (attachment->too_large()) {
     const std::string why =
         attachment->over_limit()
             ? xlsx_stopped_text(attachment->rows(), result.total, attachment->max_bytes())
             : xlsx_too_large_text(attachment->size(), attachment->max_bytes());
-    return outcome.ends(RunOutcome::sent, job_line(outcome.name, "ส่งแล้ว (" + counts + ", " + why +
-                                                                     ") → " + target.unit));
+    return outcome.ends(RunOutcome::sent,
+                        job_line(outcome.name, "ส่งแล้ว (" + counts + chart_sent + ", " + why +
+                                                   chart_notes + ") → " + target.unit));
   }
-  return outcome.ends(
-      RunOutcome::sent,
-      job_line(outcome.name, "ส่งแล้ว (" + counts + " + ไฟล์ " + std::to_string(attachment->rows()) +
-                                 " แถว) → " + target.unit));
+  return outcome.ends(RunOutcome::sent,
+                      job_line(outcome.name, "ส่งแล้ว (" + counts + chart_sent + " + ไฟล์ " +
+                                                 std::to_string(attachment->rows()) + " แถว" +
+                                                 chart_notes + ") → " + target.unit));
 }
 
 }  // namespace
@@ -215,6 +242,7 @@ void run_job_steps(RunHost& host, const config::JobRecord& job, const RunStart& 
   record.messages_total = outcome.progress->chunks;
   record.messages_sent = outcome.progress->chunks_sent;
   record.file_sent = outcome.progress->document_sent;
+  record.chart_sent = outcome.progress->photo_sent;
   record.line = line;
   host.logmsg(std::move(line));
   host.run_ended(job, std::move(record));

@@ -11,8 +11,9 @@
 namespace varnock::jobs {
 namespace {
 
-constexpr std::array<std::string_view, 8> RECORD_KEYS = {
-    "name", "sql", "message", "unit", "bot_token", "chat_id", "skip_when_empty", "attach_xlsx"};
+constexpr std::array<std::string_view, 9> RECORD_KEYS = {
+    "name",        "sql",  "message", "unit", "bot_token", "chat_id", "skip_when_empty",
+    "attach_xlsx", "chart"};
 
 config::Json member_or_null(const config::Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;

@@ -92,6 +92,7 @@ std::string run_history_line(const RunRecord& record) {
   line["messages"] = record.messages_sent;
   line["messages_total"] = record.messages_total;
   line["file"] = record.file_sent;
+  if (record.chart_sent) line["chart"] = true;  // only jobs with a chart say so
   line["outcome"] = run_outcome_name(record.outcome);
   if (!record.failure.empty()) line["failure"] = record.failure;
   line["line"] = record.line;
@@ -125,6 +126,7 @@ std::optional<RunRecord> read_run_history_line(std::string_view text) {
   record.messages_sent = member_or<std::size_t>(line, "messages", 0);
   record.messages_total = member_or<std::size_t>(line, "messages_total", 0);
   record.file_sent = member_or<bool>(line, "file", false);
+  record.chart_sent = member_or<bool>(line, "chart", false);
   record.failure = member_or<std::string>(line, "failure", "");
   record.line = member_or<std::string>(line, "line", "");
   return record;

@@ -19,6 +19,7 @@
 
 #include "config/document.h"
 #include "connectors/value.h"
+#include "jobs/run_chart/run_chart.h"
 #include "jobs/run_queue.h"
 #include "jobs/run_record.h"
 #include "jobs/running_jobs.h"
@@ -27,9 +28,9 @@ namespace varnock::jobs {
 
 // Copies of what a run reads, taken on the UI thread at the start of the run.
 struct RunSnapshot {
-  // The record's "name", "sql", "message", "unit", "bot_token", "chat_id", "skip_when_empty" and
-  // "attach_xlsx",
-  // those that are present (an absent key stays absent), in the record's order.
+  // The record's "name", "sql", "message", "unit", "bot_token", "chat_id", "skip_when_empty",
+  // "attach_xlsx" and "chart", those that are present (an absent key stays absent), in the record's
+  // order.
   config::Json job = config::Json::object();
   config::Json db;             // the document's "db"; null when absent
   config::Json telegram;       // the default delivery target, "telegram"; null when absent
@@ -45,6 +46,10 @@ struct RunSnapshot {
   std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> xlsx_free_space;
   // The document's optional top-level "telegram_proxy" (empty = automatic), when it is text.
   std::string telegram_proxy;
+  // Where a run with "chart" finds the program's own faces to draw with.
+  std::filesystem::path fonts_folder;
+  // How the chart is drawn; chart::draw_chart when empty (tests).
+  ChartDrawer chart_drawer;
 };
 
 class RunHost {

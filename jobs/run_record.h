@@ -48,6 +48,7 @@ struct RunRecord {
   std::size_t messages_sent = 0;
   std::size_t messages_total = 0;
   bool file_sent = false;
+  bool chart_sent = false;
   RunOutcome outcome = RunOutcome::failed;
   std::string failure;  // the failure's own text; empty unless failed or cut short
   std::string line;     // the run's final log line, without its time stamp

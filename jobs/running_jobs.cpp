@@ -49,6 +49,7 @@ std::vector<RunRecord> RunningJobs::cut_short(Clock::time_point now) const {
     record.messages_total = run->progress.chunks;
     record.messages_sent = run->progress.chunks_sent;
     record.file_sent = run->progress.document_sent;
+    record.chart_sent = run->progress.photo_sent;
     record.failure = record.messages_total == 0
                          ? std::string("ส่งไม่ครบ: ยังไม่ได้ส่งข้อความ")
                          : "ส่งไม่ครบ: " + std::to_string(record.messages_sent) + "/" +

@@ -37,6 +37,13 @@ const fs::path& resources_dir() {
   return dir;
 }
 
+fs::path program_fonts_dir() {
+  const fs::path beside = executable_path().parent_path() / "fonts";
+  std::error_code ignored;
+  if (fs::is_directory(beside, ignored)) return beside;
+  return resource_path("fonts");
+}
+
 fs::path get_logo_dir() {
   return config::get_config_dir() / "logo";
 }

@@ -29,6 +29,10 @@ std::filesystem::path resource_path(const Parts&... parts) {
   return path;
 }
 
+// The program's own faces (fonts/): beside the executable (Windows, and a Linux build tree, where
+// the build makes them), else in the resources folder (an installed tree).
+std::filesystem::path program_fonts_dir();
+
 // "logo" under the application folder; not created here.
 std::filesystem::path get_logo_dir();
 

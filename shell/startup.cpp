@@ -224,6 +224,7 @@ void launch_main(ui::tk::Interp& interp, Session& session) {
     interp.call("wm", "deiconify", ".");
     // Mirrored from the first line on: the schedule lines of the build reach the file too.
     session.app = std::make_unique<ui::VarnockApp>(interp, std::move(ahead), mirror_into_file_log);
+    session.app->fonts_folder = program_fonts_dir();
     for (const std::string& warning : session.start_warnings) session.app->logmsg(warning);
     start_run_history(*session.app, session);
     if (behind) {

@@ -1,6 +1,7 @@
 # The main window and the visual style.
 target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/main_window/build_ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window/chart_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/dialog_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/job_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window/last_run_column.cpp

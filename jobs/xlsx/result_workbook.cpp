@@ -156,6 +156,7 @@ void ResultWorkbook::start_sheet() {
     failure_ = "the Excel workbook could not add the sheet \"" + name + "\"";
     return;
   }
+  if (sheets_.empty()) first_sheet_name_ = name;
   sheets_.push_back(sheet_);
   meter_.add_sheet(sheet_->optimize_tmpfile);
   worksheet_freeze_panes(sheet_, 1, 0);
@@ -279,10 +280,51 @@ void ResultWorkbook::widen(std::uint16_t column, std::size_t width) {
   if (column < widths_.size()) widths_[column] = std::max(widths_[column], width);
 }
 
-void ResultWorkbook::close() {
+void ResultWorkbook::add_chart(const WorkbookChart& wanted) {
+  const std::uint64_t rows =
+      std::min({wanted.rows, rows_, static_cast<std::uint64_t>(sheet_rows_ - 1)});
+  std::vector<lxw_col_t> columns;
+  for (const std::size_t column : wanted.value_columns) {
+    if (column > 0 && column < columns_.size()) columns.push_back(static_cast<lxw_col_t>(column));
+  }
+  if (wanted.kind == chart::ChartKind::none || rows == 0 || columns.empty() || sheets_.empty()) {
+    return;
+  }
+  lxw_chart* chart = workbook_add_chart(
+      workbook_, wanted.kind == chart::ChartKind::bar ? LXW_CHART_COLUMN : LXW_CHART_LINE);
+  if (chart == nullptr) {
+    check(LXW_ERROR_MEMORY_MALLOC_FAILED, "adding the chart");
+    return;
+  }
+  const char* sheet = first_sheet_name_.c_str();
+  const auto last_row = static_cast<lxw_row_t>(rows);
+  for (const lxw_col_t column : columns) {
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    if (series == nullptr) {
+      check(LXW_ERROR_MEMORY_MALLOC_FAILED, "adding the chart");
+      return;
+    }
+    chart_series_set_categories(series, sheet, 1, 0, last_row, 0);
+    chart_series_set_values(series, sheet, 1, column, last_row, column);
+    chart_series_set_name_range(series, sheet, 0, column);
+  }
+  chart_title_set_name(chart, job_name_.c_str());
+  if (columns.size() == 1) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+  // Beside the data, one empty column after it; 960 × 540 pixels (from 480 × 288), the
+  // picture's 16:9.
+  lxw_chart_options options{};
+  options.x_scale = 2.0;
+  options.y_scale = 1.875;
+  check(worksheet_insert_chart_opt(sheets_.front(), 1, static_cast<lxw_col_t>(columns_.size() + 1),
+                                   chart, &options),
+        "adding the chart");
+}
+
+void ResultWorkbook::close(const WorkbookChart* chart) {
   if (workbook_ == nullptr) throw std::runtime_error("the Excel workbook was closed already");
   if (over_limit_) throw std::runtime_error("the Excel file would pass its size limit");
   if (failure_.empty() && sheets_.empty()) start_sheet();  // a statement without a result set
+  if (chart != nullptr && failure_.empty()) add_chart(*chart);
   for (lxw_worksheet* sheet : sheets_) {
     for (std::size_t i = 0; i < widths_.size(); ++i) {
       // Room for the filter arrow-free header in bold and a margin.

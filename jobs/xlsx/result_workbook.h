@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/chart.h"
 #include "jobs/xlsx/result_spool.h"
 #include "jobs/xlsx/sheet_size_meter.h"
 
@@ -31,6 +32,14 @@ namespace varnock::jobs {
 inline constexpr std::uint64_t EXCEL_SHEET_ROWS = 1'048'576;
 // Excel's characters per cell: a longer text keeps its first part.
 inline constexpr std::size_t EXCEL_CELL_TEXT_LIMIT = 32'767;
+
+// A native Excel chart over the first sheet's cells, beside the picture sent with the message:
+// the first column as categories, each of `value_columns` a series, over the first `rows` rows.
+struct WorkbookChart {
+  chart::ChartKind kind = chart::ChartKind::none;
+  std::vector<std::size_t> value_columns;
+  std::uint64_t rows = 0;
+};
 
 class ResultWorkbook final : public RowSink {
  public:
@@ -51,8 +60,9 @@ class ResultWorkbook final : public RowSink {
   // False once the file is sure to pass its limit, or after a failure.
   bool row(const std::vector<Value>& values) override;
 
-  // Writes the file. Throws std::runtime_error with the first failure.
-  void close();
+  // Writes the file, with `chart` on its first sheet when one is given and it has rows and
+  // series. Throws std::runtime_error with the first failure.
+  void close(const WorkbookChart* chart = nullptr);
 
   std::uint64_t rows() const { return rows_; }
   // The rows stopped because the file would pass its limit (close() then writes nothing).
@@ -79,6 +89,7 @@ class ResultWorkbook final : public RowSink {
                        lxw_format* format, std::size_t width, const Value& value);
   lxw_format* decimal_format(std::size_t scale);
   void check(int error, std::string_view what);
+  void add_chart(const WorkbookChart& chart);
   void widen(std::uint16_t column, std::size_t width);
 
   lxw_workbook* workbook_ = nullptr;
@@ -89,6 +100,7 @@ class ResultWorkbook final : public RowSink {
   std::vector<std::string> columns_;
   std::vector<std::size_t> widths_;
   std::vector<lxw_worksheet*> sheets_;
+  std::string first_sheet_name_;
   lxw_worksheet* sheet_ = nullptr;
   std::uint32_t next_row_ = 0;  // in the current sheet
   std::uint64_t rows_ = 0;

@@ -32,7 +32,7 @@ connectors::RawRowSink* RunAttachment::sink() {
   return spool_.get();
 }
 
-void RunAttachment::write_workbook() {
+void RunAttachment::write_workbook(const WorkbookChart* chart) {
   file_ = std::make_unique<WorkbookFile>(settings_.folder);
   ResultWorkbook workbook(file_->utf8_path(), job_name_,
                           workbook_file_detail::path_text(settings_.folder), settings_.sheet_rows,
@@ -45,17 +45,17 @@ void RunAttachment::write_workbook() {
     file_.reset();
     return;
   }
-  workbook.close();
+  workbook.close(chart);
   size_ = file_->open_for_reading();
 }
 
-void RunAttachment::finish() noexcept {
+void RunAttachment::finish(const WorkbookChart* chart) noexcept {
   if (!failure_.empty() || !spool_) return;
   if (!spool_->failure().empty()) {
     failure_ = spool_->failure();
   } else {
     try {
-      write_workbook();
+      write_workbook(chart);
     } catch (const std::exception& failure) {
       failure_ = failure.what();
     } catch (...) {

@@ -39,9 +39,9 @@ class RunAttachment {
   // Where the rows go while the query is read; nullptr when the spool could not be made.
   connectors::RawRowSink* sink();
 
-  // After the query, with the connection closed: writes the file from the spool and holds it for
-  // sending. Never throws.
-  void finish() noexcept;
+  // After the query, with the connection closed: writes the file from the spool, with `chart` on
+  // its first sheet when given, and holds it for sending. Never throws.
+  void finish(const WorkbookChart* chart = nullptr) noexcept;
 
   // Why there is no file to send (empty when there is one, or when it is only too large).
   const std::string& failure() const { return failure_; }
@@ -59,7 +59,7 @@ class RunAttachment {
   connectors::OutgoingDocument document(std::string_view job_name, const WallTime& bangkok_now);
 
  private:
-  void write_workbook();
+  void write_workbook(const WorkbookChart* chart);
 
   AttachmentSettings settings_;
   std::string job_name_;

@@ -22,6 +22,9 @@ varnock_add_gtest(jobs_workbook_tests LABELS unit
 varnock_add_gtest(jobs_run_xlsx_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_xlsx_test.cpp
   LIBS varnock_jobs varnock_test_support)
+varnock_add_gtest(jobs_run_chart_tests LABELS db
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_chart_test.cpp
+  LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_window_tests LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_with_window_test.cpp
   LIBS varnock_main_window_fixture varnock_shell Threads::Threads)

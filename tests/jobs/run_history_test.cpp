@@ -30,6 +30,7 @@ RunRecord record_of(RunOutcome outcome, RunCause cause) {
   record.messages_sent = 1;
   record.messages_total = 2;
   record.file_sent = true;
+  record.chart_sent = true;
   record.outcome = outcome;
   if (is_failure(outcome)) record.failure = "Can't connect to server on '127.0.0.1' (111)";
   record.line = "[ยอดผู้ป่วย] ส่งแล้ว (200/350 แถว) → OPD";
@@ -48,6 +49,7 @@ void expect_same(const RunRecord& read, const RunRecord& written) {
   EXPECT_EQ(read.messages_sent, written.messages_sent);
   EXPECT_EQ(read.messages_total, written.messages_total);
   EXPECT_EQ(read.file_sent, written.file_sent);
+  EXPECT_EQ(read.chart_sent, written.chart_sent);
   EXPECT_EQ(read.outcome, written.outcome);
   EXPECT_EQ(read.failure, written.failure);
   EXPECT_EQ(read.line, written.line);

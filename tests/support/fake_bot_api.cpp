@@ -28,10 +28,11 @@ bool is_bot_path(const std::string& path, std::string_view suffix) {
 }
 
 bool is_send_path(const std::string& path) {
-  return is_bot_path(path, "/sendMessage") || is_bot_path(path, "/sendDocument");
+  return is_bot_path(path, "/sendMessage") || is_bot_path(path, "/sendDocument") ||
+         is_bot_path(path, "/sendPhoto");
 }
 
-// The parts of a multipart form, in order; a part with a file name is the document.
+// The parts of a multipart form, in order; the part "document" or "photo" is the file.
 void read_multipart(const httplib::ContentReader& reader, ReceivedRequest& record) {
   std::vector<httplib::MultipartFormData> parts;
   reader(
@@ -44,7 +45,7 @@ void read_multipart(const httplib::ContentReader& reader, ReceivedRequest& recor
         return true;
       });
   for (auto& part : parts) {
-    if (part.name == "document") {
+    if (part.name == "document" || part.name == "photo") {
       record.document_name = part.filename;
       record.document_type = part.content_type;
       record.document = std::move(part.content);
@@ -109,6 +110,7 @@ struct FakeBotApi::Impl {
     record.content_type = req.get_header_value("Content-Type");
     record.remote_port = req.remote_port;
     record.is_document = is_bot_path(req.path, "/sendDocument");
+    record.is_photo = is_bot_path(req.path, "/sendPhoto");
     if (reader && req.is_multipart_form_data()) {
       read_multipart(*reader, record);
     } else if (reader) {
@@ -141,6 +143,14 @@ struct FakeBotApi::Impl {
       } else {
         reply = std::move(scripted.front());
         scripted.pop_front();
+      }
+      // A picture the real server would refuse is refused whatever the script says.
+      if (record.is_photo && is_accepted(reply.kind)) {
+        const bool has_photo = !record.document_type.empty() || !record.document.empty();
+        if (const auto refusal =
+                tools::check_send_photo(record.form, has_photo ? &record.document : nullptr)) {
+          reply = Reply::refuse(refusal->description, refusal->error_code);
+        }
       }
       const auto throttle = throttles.find(record.chat_id);
       if (is_accepted(reply.kind) && throttle != throttles.end()) {

@@ -6,7 +6,7 @@
 //   send_telegram(token, chat_id, text, api.url());    // answers: ok, then the refusal, then ok
 //   auto received = api.requests();                    // path, chat_id, text, ... of each request
 //
-// sendDocument (a multipart form) is taken too: its file arrives in `document`.
+// sendDocument and sendPhoto (multipart forms) are taken too: the file arrives in `document`.
 #pragma once
 
 #include <chrono>
@@ -28,6 +28,8 @@ struct ReceivedRequest {
   std::string text;
   // sendDocument: the file part "document" (its file name, type and bytes) and "caption".
   bool is_document = false;
+  // sendPhoto: the file part "photo", kept in the same members as a document's.
+  bool is_photo = false;
   std::string document_name;
   std::string document_type;
   std::string document;

@@ -3,7 +3,9 @@
 whole to OUTPUT, through a rename, when a second argument names one; a failure then writes
 {"error": ...} there):
 {"sheets": [{"name", "freeze", "widths": {"A": 12.0, ...}, "header_bold": [...],
-             "rows": [[{"type", "value", "format"}, ...], ...]}]}
+             "rows": [[{"type", "value", "format"}, ...], ...],
+             "charts": [{"kind": "barChart", "title", "anchor": "D2",
+                         "series": [{"name", "categories", "values"}, ...]}, ...]}]}
 A cell's type is the Python type openpyxl gives it (int, float, str, datetime, NoneType); its value
 is that value as text (repr for floats, ISO form for dates)."""
 import json
@@ -26,6 +28,34 @@ def cell_json(cell):
     return {"type": type(value).__name__, "value": text, "format": cell.number_format}
 
 
+def reference(ref):
+    """The formula of a series' name, categories or values, whichever kind of reference holds it."""
+    if ref is None:
+        return None
+    for kind in ("numRef", "strRef"):
+        inner = getattr(ref, kind, None)
+        if inner is not None and inner.f is not None:
+            return inner.f
+    return None
+
+
+def title_text(title):
+    if title is None or title.tx is None or title.tx.rich is None:
+        return None
+    return "".join(run.t for p in title.tx.rich.p for run in (p.r or []))
+
+
+def chart_json(chart):
+    marker = chart.anchor._from
+    return {
+        "kind": chart.tagname,
+        "title": title_text(chart.title),
+        "anchor": openpyxl.utils.get_column_letter(marker.col + 1) + str(marker.row + 1),
+        "series": [{"name": reference(s.tx), "categories": reference(s.cat),
+                    "values": reference(s.val)} for s in chart.series],
+    }
+
+
 def read(path):
     book = openpyxl.load_workbook(path)
     sheets = []
@@ -38,6 +68,7 @@ def read(path):
             "widths": {k: d.width for k, d in sheet.column_dimensions.items()},
             "header_bold": [bool(c.font and c.font.b) for c in header],
             "rows": rows,
+            "charts": [chart_json(c) for c in sheet._charts],
         })
     return {"sheets": sheets}
 

@@ -14,7 +14,7 @@ varnock_target_defaults(varnock_main_window_fixture)
 
 varnock_add_gtest(ui_main_window_tests LABELS gui
   SOURCES ${main_window_tests}/main_window_test.cpp ${main_window_tests}/last_run_test.cpp
-          ${main_window_tests}/closing_test.cpp
+          ${main_window_tests}/closing_test.cpp ${main_window_tests}/chart_window_test.cpp
   LIBS varnock_main_window_fixture varnock_test_support Threads::Threads)
 
 varnock_add_gtest(ui_main_window_db_tests LABELS gui db

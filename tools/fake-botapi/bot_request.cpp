@@ -1,5 +1,8 @@
 #include "tools/fake-botapi/bot_request.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "util/utf8.h"
 
 namespace varnock::tools {
@@ -104,6 +107,47 @@ std::optional<Refusal> check_send_document(const Fields& fields, bool has_file,
   if (!chat_id || chat_id->empty()) return Refusal{400, "Bad Request: chat_id is empty"};
   if (!has_file) return Refusal{400, "Bad Request: there is no document in the request"};
   if (file_size > DOCUMENT_LIMIT) return Refusal{413, "Request Entity Too Large"};
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr std::size_t PHOTO_LIMIT = 10u * 1024 * 1024;
+
+// A PNG's width and height, from its header chunk; nothing for any other file.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(std::string_view file) {
+  static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+  if (file.size() < 24 || !file.starts_with(signature) || file.substr(12, 4) != "IHDR") {
+    return std::nullopt;
+  }
+  const auto big_endian = [&file](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(file[at + i]);
+    return value;
+  };
+  return std::pair(big_endian(16), big_endian(20));
+}
+
+bool is_jpeg(std::string_view file) {
+  return file.starts_with("\xFF\xD8\xFF");
+}
+
+}  // namespace
+
+std::optional<Refusal> check_send_photo(const Fields& fields, const std::string* photo) {
+  const auto chat_id = field(fields, "chat_id");
+  if (!chat_id || chat_id->empty()) return Refusal{400, "Bad Request: chat_id is empty"};
+  if (photo == nullptr) return Refusal{400, "Bad Request: there is no photo in the request"};
+  if (photo->size() > PHOTO_LIMIT) return Refusal{400, "Bad Request: file is too big"};
+  if (is_jpeg(*photo)) return std::nullopt;
+  const auto size = png_size(*photo);
+  if (!size) return Refusal{400, "Bad Request: IMAGE_PROCESS_FAILED"};
+  const auto [width, height] = *size;
+  if (width == 0 || height == 0 || std::uint64_t{width} + height > 10000 ||
+      std::max(width, height) > 20ull * std::min(width, height)) {
+    return Refusal{400, "Bad Request: PHOTO_INVALID_DIMENSIONS"};
+  }
   return std::nullopt;
 }
 

@@ -38,6 +38,11 @@ std::optional<Refusal> check_send_message(const Fields& fields);
 std::optional<Refusal> check_send_document(const Fields& fields, bool has_file,
                                            std::size_t file_size);
 
+// What the real server refuses in a sendPhoto call: no chat_id, no photo, a photo over 10 MB, a
+// file that is no picture, and a PNG whose width and height add up to more than 10000 or whose
+// sides differ by more than 20 times.
+std::optional<Refusal> check_send_photo(const Fields& fields, const std::string* photo);
+
 // {"ok":true,"result":...} and {"ok":false,"error_code":...,"description":...}.
 std::string ok_body(const nlohmann::ordered_json& result);
 std::string refusal_body(const Refusal& refusal);

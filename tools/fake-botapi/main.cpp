@@ -1,7 +1,7 @@
 // varnock_fake_botapi: a local stand-in for the Telegram Bot API on 127.0.0.1. It answers
-// sendMessage and sendDocument as the real server does, prints every message and file it accepts,
-// shows them on a page at "/" (JSON at "/messages", files at "/files/<n>") and can append them
-// to a file. Nothing leaves the machine, and the
+// sendMessage, sendDocument and sendPhoto as the real server does, prints every message and file
+// it accepts, shows them on a page at "/" (pictures among them; JSON at "/messages", files at
+// "/files/<n>") and can append them to a file. Nothing leaves the machine, and the
 // bot token in a request's path is never printed or stored.
 //
 //   varnock_fake_botapi [--port N] [--port-file FILE] [--log FILE]
@@ -104,11 +104,30 @@ void answer(httplib::Response& res, int status, std::string body) {
   res.set_content(std::move(body), "application/json");
 }
 
-// A multipart form's fields (those without a file name) and its file part "document", if any.
+// A multipart form's fields and its file part ("document" or "photo"), if any.
 struct Multipart {
   Fields fields;
   std::optional<httplib::MultipartFormData> document;
+  std::optional<httplib::MultipartFormData> photo;
 };
+
+void handle_photo(MessageBoard& board, const Fields& fields,
+                  const std::optional<httplib::MultipartFormData>& photo, httplib::Response& res) {
+  if (const auto refusal = check_send_photo(fields, photo ? &photo->content : nullptr)) {
+    std::fprintf(stderr, "refused a photo: %s\n", refusal->description.c_str());
+    answer(res, refusal->error_code, refusal_body(*refusal));
+    return;
+  }
+  const ReceivedMessage message =
+      board.add_file(field(fields, "chat_id").value_or(""), field(fields, "caption").value_or(""),
+                     photo->filename, photo->content, true);
+  answer(res, 200,
+         ok_body({{"message_id", message.number},
+                  {"date", static_cast<long long>(std::time(nullptr))},
+                  {"chat", {{"id", message.chat_id}, {"type", "private"}}},
+                  {"photo", nlohmann::ordered_json::array({{{"file_size", message.file.size()}}})},
+                  {"caption", message.text}}));
+}
 
 void handle_document(MessageBoard& board, const Fields& fields,
                      const std::optional<httplib::MultipartFormData>& document,
@@ -142,6 +161,10 @@ void handle_call(MessageBoard& board, const httplib::Request& req, httplib::Resp
   fields.insert(fields.end(), form.fields.begin(), form.fields.end());
   if (*method == "sendDocument") {
     handle_document(board, fields, form.document, res);
+    return;
+  }
+  if (*method == "sendPhoto") {
+    handle_photo(board, fields, form.photo, res);
     return;
   }
   if (*method == "getMe") {
@@ -189,6 +212,8 @@ int run(const Options& options) {
       for (auto& part : parts) {
         if (part.name == "document" && !form.document) {
           form.document = std::move(part);
+        } else if (part.name == "photo" && !form.photo) {
+          form.photo = std::move(part);
         } else {
           form.fields.emplace_back(part.name, std::move(part.content));
         }
@@ -213,6 +238,10 @@ int run(const Options& options) {
     const auto message = board.message(std::stoi(req.matches[1]));
     if (!message || !message->is_file) {
       res.status = 404;
+      return;
+    }
+    if (message->is_photo) {  // shown in the page itself
+      res.set_content(message->file, "image/png");
       return;
     }
     res.set_header("Content-Disposition",

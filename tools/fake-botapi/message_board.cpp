@@ -31,7 +31,7 @@ MessageBoard::MessageBoard(std::FILE* terminal, const std::filesystem::path& log
 }
 
 ReceivedMessage MessageBoard::add_file(std::string chat_id, std::string caption,
-                                       std::string file_name, std::string file) {
+                                       std::string file_name, std::string file, bool is_photo) {
   std::lock_guard lock(mutex_);
   ReceivedMessage message{static_cast<int>(messages_.size()) + 1,
                           local_time_now(),
@@ -39,11 +39,12 @@ ReceivedMessage MessageBoard::add_file(std::string chat_id, std::string caption,
                           std::move(caption),
                           true,
                           std::move(file_name),
-                          std::move(file)};
+                          std::move(file),
+                          is_photo};
   if (terminal_) {
-    std::fprintf(terminal_, "\n━━ #%d · chat %s · %s · ไฟล์ %s (%zu ไบต์)\n%s\n", message.number,
-                 message.chat_id.c_str(), message.time.c_str(), message.file_name.c_str(),
-                 message.file.size(), message.text.c_str());
+    std::fprintf(terminal_, "\n━━ #%d · chat %s · %s · %s %s (%zu ไบต์)\n%s\n", message.number,
+                 message.chat_id.c_str(), message.time.c_str(), is_photo ? "รูปภาพ" : "ไฟล์",
+                 message.file_name.c_str(), message.file.size(), message.text.c_str());
     std::fflush(terminal_);
   }
   if (log_.is_open()) {
@@ -52,7 +53,8 @@ ReceivedMessage MessageBoard::add_file(std::string chat_id, std::string caption,
                                    {"chat_id", message.chat_id},
                                    {"caption", message.text},
                                    {"file_name", message.file_name},
-                                   {"file_size", message.file.size()}}
+                                   {"file_size", message.file.size()},
+                                   {"photo", message.is_photo}}
                 .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
          << '\n'
          << std::flush;

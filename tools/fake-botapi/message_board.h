@@ -17,10 +17,11 @@ struct ReceivedMessage {
   std::string time;  // local time of arrival, "%Y-%m-%d %H:%M:%S"
   std::string chat_id;
   std::string text;  // a message's text, or a file's caption
-  // A file (sendDocument): its name and bytes.
+  // A file (sendDocument, or sendPhoto): its name and bytes.
   bool is_file = false;
   std::string file_name;
   std::string file;
+  bool is_photo = false;  // shown as a picture on the page
 };
 
 class MessageBoard {
@@ -33,7 +34,7 @@ class MessageBoard {
   ReceivedMessage add(std::string chat_id, std::string text);
   // The same for a file with its caption.
   ReceivedMessage add_file(std::string chat_id, std::string caption, std::string file_name,
-                           std::string file);
+                           std::string file, bool is_photo = false);
 
   std::vector<ReceivedMessage> messages() const;
   // Message number `number`, when there is one.

@@ -43,6 +43,7 @@ a{font-weight:bold}
 .msg{background:#fff;border-radius:8px;padding:10px 14px;margin:0 0 12px;box-shadow:0 1px 3px #0002}
 .meta{color:#567;font-size:12px;margin-bottom:6px}
 pre{white-space:pre-wrap;font-family:inherit;margin:0}
+img{max-width:100%;border:1px solid #ccd;display:block;margin-bottom:6px}
 </style></head><body>
 )";
 
@@ -53,6 +54,15 @@ std::string render_page(const std::vector<ReceivedMessage>& messages) {
   page += "<h1>Bot API stand-in: " + std::to_string(messages.size()) +
           " messages received (newest first)</h1>\n";
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    if (it->is_photo) {
+      const std::string link = "/files/" + std::to_string(it->number);
+      page += "<div class=\"msg\"><div class=\"meta\">#" + std::to_string(it->number) + " · chat " +
+              escape_html(it->chat_id) + " · " + escape_html(it->time) + " · photo, " +
+              std::to_string(it->file.size()) + " bytes</div><a href=\"" + link + "\"><img src=\"" +
+              link + "\" alt=\"" + escape_html(it->text) + "\"></a><pre>" + escape_html(it->text) +
+              "</pre></div>\n";
+      continue;
+    }
     if (it->is_file) {
       const std::string link = "/files/" + std::to_string(it->number);
       page += "<div class=\"msg\"><div class=\"meta\">#" + std::to_string(it->number) + " · chat " +
@@ -80,6 +90,7 @@ std::string render_json(const std::vector<ReceivedMessage>& messages) {
                       {"caption", message.text},
                       {"file_name", message.file_name},
                       {"file_size", message.file.size()},
+                      {"photo", message.is_photo},
                       {"url", "/files/" + std::to_string(message.number)}});
       continue;
     }

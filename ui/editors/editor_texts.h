@@ -14,6 +14,7 @@ inline constexpr std::string_view NO_TIMES_TEXT =
 inline constexpr std::string_view BAD_TIMES_TEXT = "รูปแบบเวลาไม่ถูกต้อง (ใช้ HH:MM หรือ * คั่นด้วยคอมมา)";
 inline constexpr std::string_view NO_SQL_SCRIPT_TEXT = "กรุณาใส่ SQL Script";
 inline constexpr std::string_view ATTACH_XLSX_LABEL = "แนบไฟล์ Excel ทุกแถว";
+inline constexpr std::string_view CHART_LABEL = "กราฟ";
 
 // Telegram units dialog.
 inline constexpr std::string_view TELEGRAM_TITLE = "ตั้งค่า Telegram";

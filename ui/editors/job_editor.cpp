@@ -4,6 +4,7 @@
 
 #include "jobs/job_run_target.h"
 #include "jobs/job_run_values.h"
+#include "jobs/run_chart/run_chart.h"
 #include "ui/editors/editor_texts.h"
 #include "ui/main_window/record_text.h"
 #include "ui/tk/message_box.h"
@@ -21,6 +22,31 @@ constexpr int MIN_HEIGHT = 560;
 
 // The target fields' keys, in the order of JobEditor::target_fields().
 constexpr std::array<const char*, 2> TARGET_KEYS = {"bot_token", "chat_id"};
+
+// The "กราฟ" box's choices and the kind each stands for, in the order shown.
+struct ChartChoice {
+  std::string_view text;
+  chart::ChartKind kind;
+};
+constexpr ChartChoice CHART_CHOICES[] = {
+    {"ไม่มี", chart::ChartKind::none},
+    {"แท่ง", chart::ChartKind::bar},
+    {"เส้น", chart::ChartKind::line},
+};
+
+std::string_view chart_choice_text(chart::ChartKind kind) {
+  for (const ChartChoice& choice : CHART_CHOICES) {
+    if (choice.kind == kind) return choice.text;
+  }
+  return CHART_CHOICES[0].text;
+}
+
+chart::ChartKind chart_choice_kind(std::string_view text) {
+  for (const ChartChoice& choice : CHART_CHOICES) {
+    if (choice.text == text) return choice.kind;
+  }
+  return chart::ChartKind::none;
+}
 
 bool contains(const std::vector<std::string>& items, std::string_view item) {
   return std::find(items.begin(), items.end(), item) != items.end();
@@ -158,12 +184,25 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   interp.call("grid", "columnconfigure", texts, 0, "-weight", 1);
   txt_msg_ = text_area(texts, texts + ".msg", 0, "ข้อความ (Template)", 5, "word",
                        member_text(record, "message"));
-  // Under the template: the whole result as an Excel file beside the message.
+  // Under the template: the whole result as an Excel file beside the message, and the chart.
+  const std::string attachments = texts + ".attachments";
+  interp.call("ttk::frame", attachments);
+  interp.call("grid", attachments, "-row", 2, "-column", 0, "-sticky", "w", "-padx", 6, "-pady",
+              tk::make_list(0, 6));
   attach_xlsx_var_ = new_var(jobs::member_is_set(record, jobs::ATTACH_XLSX_KEY));
   attach_xlsx_box_ =
-      check_box(texts + ".attach_xlsx", ATTACH_XLSX_LABEL, attach_xlsx_var_, nullptr);
-  interp.call("grid", attach_xlsx_box_, "-row", 2, "-column", 0, "-sticky", "w", "-padx", 6,
-              "-pady", tk::make_list(0, 6));
+      check_box(attachments + ".attach_xlsx", ATTACH_XLSX_LABEL, attach_xlsx_var_, nullptr);
+  interp.call("pack", attach_xlsx_box_, "-side", "left");
+  interp.call("ttk::label", attachments + ".chart_label", "-text", CHART_LABEL);
+  interp.call("pack", attachments + ".chart_label", "-side", "left", "-padx", tk::make_list(18, 6));
+  std::vector<std::string> chart_texts;
+  for (const ChartChoice& choice : CHART_CHOICES) chart_texts.emplace_back(choice.text);
+  cmb_chart_ = attachments + ".chart";
+  interp.call("ttk::combobox", cmb_chart_, "-state", "readonly", "-width", 6, "-values",
+              chart_texts);
+  interp.call("pack", cmb_chart_, "-side", "left");
+  shown_chart_ = std::string(chart_choice_text(jobs::chart_kind_of(record)));
+  interp.call(cmb_chart_, "set", shown_chart_);
   txt_sql_ =
       text_area(texts, texts + ".sql", 3, "SQL Script", 8, "none", member_text(record, "sql"));
 
@@ -315,6 +354,7 @@ jobs::JobEditorFields JobEditor::read_fields() {
   fields.message = in.call(txt_msg_, "get", "1.0", "end");
   fields.sql = in.call(txt_sql_, "get", "1.0", "end");
   fields.attach_xlsx = in.get_bool(attach_xlsx_var_);
+  fields.chart = std::string(chart::chart_kind_key(chart_choice_kind(in.call(cmb_chart_, "get"))));
   return fields;
 }
 
@@ -326,11 +366,19 @@ void JobEditor::_save() {
       record[key] = member_text(shown_, key);
     }
   }
+  // A chart box left as it was shown keeps the stored value as it is ("none", or a kind a newer
+  // version wrote), in its place after the fields.
+  const auto stored_chart = shown_.find(jobs::CHART_KEY);
+  if (interp().call(cmb_chart_, "get") == shown_chart_ && stored_chart != shown_.end()) {
+    record[std::string(jobs::CHART_KEY)] = *stored_chart;
+  }
   // Keys the editor does not show ("skip_when_empty", or what a newer version or a person wrote)
-  // stay, after the fields it builds. "attach_xlsx" is the editor's own: an unticked box leaves it
-  // out, and the stored value must not bring it back.
+  // stay, after the fields it builds. "attach_xlsx" and "chart" are the editor's own: a box
+  // cleared leaves them out, and the stored value must not bring them back.
   for (const auto& [key, value] : shown_.items()) {
-    if (!record.contains(key) && key != jobs::ATTACH_XLSX_KEY) record[key] = value;
+    if (!record.contains(key) && key != jobs::ATTACH_XLSX_KEY && key != jobs::CHART_KEY) {
+      record[key] = value;
+    }
   }
   for (const SaveCheck& check : SAVE_CHECKS) {
     if (check.refuses(record)) {

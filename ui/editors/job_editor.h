@@ -18,8 +18,9 @@ namespace varnock::ui {
 class JobEditor : public Toplevel {
  public:
   // Receives the new record once, when "บันทึก" passes its checks: the nine fields the editor
-  // shows, in their order, then "attach_xlsx" when ticked, then every other key of the record it
-  // was opened with.
+  // shows, in their order, then "attach_xlsx" when ticked, then "chart" when one is chosen (or
+  // kept as stored when the box was left as shown), then every other key of the record it was
+  // opened with.
   using OnSave = std::function<void(config::Json record)>;
 
   static constexpr auto& PRESET_TIMES = jobs::PRESET_TIMES;
@@ -61,6 +62,8 @@ class JobEditor : public Toplevel {
   const std::string& txt_msg() const { return txt_msg_; }
   const std::string& attach_xlsx_var() const { return attach_xlsx_var_; }
   const std::string& attach_xlsx_box() const { return attach_xlsx_box_; }
+  // The "กราฟ" box (read-only combobox: "ไม่มี", "แท่ง", "เส้น").
+  const std::string& cmb_chart() const { return cmb_chart_; }
   const std::string& txt_sql() const { return txt_sql_; }
   const std::string& btn_save() const { return btn_save_; }
   const std::string& btn_cancel() const { return btn_cancel_; }
@@ -100,6 +103,8 @@ class JobEditor : public Toplevel {
   std::string enabled_var_, enabled_box_;
   std::string txt_msg_, txt_sql_;
   std::string attach_xlsx_var_, attach_xlsx_box_;
+  std::string cmb_chart_;
+  std::string shown_chart_;  // the box's text at opening
   std::string btn_save_, btn_cancel_;
 };
 

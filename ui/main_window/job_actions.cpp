@@ -2,7 +2,10 @@
 #include <exception>
 
 #include "connectors/query_runner.h"
+#include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
+#include "jobs/xlsx/run_attachment.h"
+#include "ui/main_window/chart_window.h"
 #include "ui/main_window/messages.h"
 #include "ui/main_window/record_text.h"
 #include "ui/main_window/varnock_app.h"
@@ -59,15 +62,36 @@ void VarnockApp::preview_sql_current() {
   try {
     const config::Json no_settings = config::Json::object();
     const auto db = cfg.root().find("db");
+    // A job with a chart shows it too, drawn from the same read as a run draws it.
+    std::optional<jobs::RunChart> chart;
+    if (const chart::ChartKind kind = jobs::chart_kind_of(*job); kind != chart::ChartKind::none) {
+      chart.emplace(kind);
+    }
     // Runs here on the UI thread: the window waits for the query, as the operator expects.
     const connectors::FetchResult result =
-        connectors::fetch_rows(db == cfg.root().end() ? no_settings : *db, sql);
+        connectors::fetch_rows(db == cfg.root().end() ? no_settings : *db, sql, jobs::PREVIEW_LIMIT,
+                               chart ? chart->sink() : nullptr);
     _show_preview(result.rows);
     logmsg(std::string(PREVIEW_DONE_TEXT) + std::to_string(result.rows.size()) + "/" +
            std::to_string(result.total) + std::string(ROWS_TEXT));
+    if (chart) _show_chart(*chart, member_text(*job, "name"));
   } catch (const std::exception& error) {
     logmsg(std::string(PREVIEW_FAILED_TEXT) + error.what());
     tk::show_error(root, SQL_ERROR_TITLE, error.what());
+  }
+}
+
+void VarnockApp::_show_chart(jobs::RunChart& chart, const std::string& name) {
+  chart.draw(name, jobs::bangkok_now(), fonts_folder);
+  if (!chart.drawn()) {
+    logmsg(std::string(PREVIEW_NO_CHART_TEXT) + chart.failure());
+    return;
+  }
+  chart_window.reset();  // the previous picture goes first
+  try {
+    chart_window = std::make_unique<ChartWindow>(root, ".", "กราฟ: " + name, chart.png());
+  } catch (const std::exception& failure) {
+    logmsg(std::string(PREVIEW_NO_CHART_TEXT) + failure.what());
   }
 }
 

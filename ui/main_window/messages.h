@@ -21,6 +21,8 @@ inline constexpr std::string_view NO_SQL_YET_TEXT = "ยังไม่ได้
 inline constexpr std::string_view PREVIEW_DONE_TEXT = "พรีวิว ";  // + "{shown}/{total} แถว"
 inline constexpr std::string_view ROWS_TEXT = " แถว";
 inline constexpr std::string_view PREVIEW_FAILED_TEXT = "พรีวิวผิดพลาด: ";
+// The preview of a job with a chart that cannot be drawn: + the reason.
+inline constexpr std::string_view PREVIEW_NO_CHART_TEXT = "พรีวิวกราฟไม่ได้: ";
 inline constexpr std::string_view SQL_ERROR_TITLE = "SQL Error";
 inline constexpr std::string_view THEME_CHANGED_TEXT = "เปลี่ยนธีมเป็น ";
 

@@ -268,6 +268,7 @@ jobs::RunSnapshot VarnockApp::_take_run_snapshot(const config::JobRecord& job) {
   jobs::RunSnapshot snapshot = jobs::take_run_snapshot(cfg, job, _get_selected_job_obj(), editors);
   // A run's workbook waits in the application folder until it is sent.
   snapshot.work_folder = config::CONFIG_PATH().parent_path();
+  snapshot.fonts_folder = fonts_folder;
   return snapshot;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "config/config_file.h"
 #include "config/document.h"
 #include "connectors/value.h"
+#include "jobs/run_chart/run_chart.h"
 #include "jobs/run_follow_up.h"
 #include "jobs/run_host.h"
 #include "jobs/run_record.h"
@@ -70,6 +72,10 @@ class VarnockApp {
   // The job editor or units dialog opened last (closed since, perhaps): it owns the commands its
   // widgets run, so it lives until the next one opens or the window goes.
   std::unique_ptr<Toplevel> dialog;
+  // The chart the last preview drew (closed since, perhaps).
+  std::unique_ptr<Toplevel> chart_window;
+  // The program's own faces, for drawing charts (start-up sets it).
+  std::filesystem::path fonts_folder;
 
   // --- Log
   // Appends "[{now}] {text}" as a line of the log pane, through the log hook. Any thread: off the
@@ -117,7 +123,7 @@ class VarnockApp {
   void toggle_theme();          // "🎨ธีม"
   void save_all();              // "💾บันทึก"
   void reschedule_all();        // "🔁Log"
-  void preview_sql_current();   // "Query"
+  void preview_sql_current();   // "Query"; a job with a chart also shows its picture
   void run_selected_job_now();  // "▶️TG"
 
   // --- Preview
@@ -185,6 +191,8 @@ class VarnockApp {
   void _fit_job_columns(int table_width);
   void _schedule_all_enabled_jobs();
   void _apply_preview(const Rows& rows);
+  // Draws the preview's chart and shows it in a window of its own, or logs why it cannot.
+  void _show_chart(jobs::RunChart& chart, const std::string& name);
   // Tags of a row of the job named `name`, and its "ล่าสุด" cell ("" without a run).
   std::vector<std::string> _row_tags(const std::string& name) const;
   std::string _last_run_cell(const std::string& name) const;

@@ -91,6 +91,11 @@ Obj to_tcl_bool(bool value) {
   return Obj(Tcl_NewBooleanObj(value ? 1 : 0));
 }
 
+Obj to_tcl_bytes(std::string_view bytes) {
+  return Obj(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 tcl_size(bytes.size())));
+}
+
 Obj to_tcl(std::span<const std::string> items) {
   Obj list(Tcl_NewListObj(0, nullptr));
   for (const std::string& item : items) {

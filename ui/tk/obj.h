@@ -66,6 +66,8 @@ inline Obj to_tcl(const std::string& utf8) {
 }
 Obj to_tcl_double(double value);
 Obj to_tcl_bool(bool value);
+// Raw bytes (a PNG file, say) as a Tcl byte array, never read as text.
+Obj to_tcl_bytes(std::string_view bytes);
 // Numbers and flags by their exact kind: a stray pointer must not turn into a flag, nor a char
 // into a number, silently.
 template <std::same_as<bool> B>

@@ -1,4 +1,5 @@
 // The job editor opened from the real main window, over config.json and the running scheduler.
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -94,6 +95,13 @@ TEST_F(JobEditorTest, EditorOpensModalAndCentredWithEveryRowInOrder) {
   EXPECT_EQ(interp().call(ed.txt_sql(), "cget", "-wrap"), "none");
   EXPECT_EQ(interp().call(ed.attach_xlsx_box(), "cget", "-text"), "แนบไฟล์ Excel ทุกแถว");
   EXPECT_FALSE(ticked(ed.attach_xlsx_var()));
+  EXPECT_EQ(interp().call(ed.cmb_chart(), "get"), "ไม่มี");
+  // The chart box sits on the Excel box's row, to its right.
+  EXPECT_GT(std::stoi(interp().call("winfo", "rootx", ed.cmb_chart())),
+            std::stoi(interp().call("winfo", "rootx", ed.attach_xlsx_box())));
+  EXPECT_LT(std::abs(std::stoi(interp().call("winfo", "rooty", ed.cmb_chart())) -
+                     std::stoi(interp().call("winfo", "rooty", ed.attach_xlsx_box()))),
+            12);
   EXPECT_EQ(interp().call(ed.btn_save(), "cget", "-text"), "บันทึก");
   EXPECT_EQ(interp().call(ed.btn_cancel(), "cget", "-text"), "ยกเลิก");
 
@@ -387,6 +395,48 @@ TEST_F(JobEditorTest, TheExcelBoxIsSavedAfterTheNineFieldsAndShownAgain) {
   save();
   ASSERT_FALSE(dialog_open());
   EXPECT_FALSE(stored_job(0).contains("attach_xlsx"));
+}
+
+TEST_F(JobEditorTest, TheChartBoxShowsTheStoredKindAndSavesItAfterTheExcelBox) {
+  struct Case {
+    Json stored;         // "chart" as stored; null: no key
+    const char* shown;   // the box at opening
+    const char* choose;  // what the operator picks; null: left as shown
+    Json saved;          // "chart" in the file; null: no key
+  };
+  const Case cases[] = {
+      {nullptr, "ไม่มี", "แท่ง", "bar"},
+      {"bar", "แท่ง", "เส้น", "line"},
+      {"line", "เส้น", "ไม่มี", nullptr},
+      {"line", "เส้น", nullptr, "line"},
+      // Left as shown, an unknown kind (a newer version's) and "none" stay as stored.
+      {"pie", "ไม่มี", nullptr, "pie"},
+      {"none", "ไม่มี", nullptr, "none"},
+      {"pie", "ไม่มี", "แท่ง", "bar"},
+  };
+  for (const auto& c : cases) {
+    Json record = job({{"skip_when_empty", false}});
+    if (!c.stored.is_null()) record["chart"] = c.stored;
+    open_window(document(Json::array({record})));
+    edit_row("0");
+    const std::string box = editor().cmb_chart();
+    EXPECT_EQ(interp().call_list(box, "cget", "-values"), (Strings{"ไม่มี", "แท่ง", "เส้น"}));
+    EXPECT_EQ(interp().call(box, "get"), c.shown) << c.stored.dump();
+    if (c.choose != nullptr) interp().call(box, "set", c.choose);
+    click(editor().attach_xlsx_box());
+    save();
+    ASSERT_FALSE(dialog_open());
+    const Json in_file = stored_job(0);
+    Strings keys;
+    for (const auto& [key, value] : in_file.items()) keys.push_back(key);
+    Strings expected_keys = {"name", "days",    "times",   "bot_token", "chat_id",
+                             "unit", "enabled", "message", "sql",       "attach_xlsx"};
+    if (!c.saved.is_null()) expected_keys.push_back("chart");
+    expected_keys.push_back("skip_when_empty");  // not shown, kept after them
+    EXPECT_EQ(keys, expected_keys) << c.stored.dump();
+    EXPECT_EQ(in_file.value("chart", Json()), c.saved) << c.stored.dump();
+    close_window();
+  }
 }
 
 TEST_F(JobEditorTest, UnitChoiceFillsTokenAndChatIdEachFallingBackOnItsOwn) {

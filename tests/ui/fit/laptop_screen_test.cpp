@@ -7,6 +7,8 @@
 #include "jobs/run_history.h"
 #include "tests/support/platform_look.h"
 #include "tests/ui/editors/editors_fixture.h"
+#include "tests/ui/main_window/tk_made_png.h"
+#include "ui/main_window/chart_window.h"
 #include "ui/main_window/layout.h"
 
 namespace varnock::test {
@@ -290,6 +292,8 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   expect_whole_on_screen(ed.btn_save());
   expect_whole_on_screen(ed.btn_cancel());
   expect_label_whole(ed.path(), "หรือระบุเพิ่ม (17:45,22:16)");
+  expect_label_whole(ed.path(), "กราฟ");
+  expect_whole_on_screen(ed.cmb_chart());
   // Both text areas keep a few lines; the shortage is shared between them.
   const int line = std::stoi(
       interp().call("font", "metrics", interp().call(ed.txt_sql(), "cget", "-font"), "-linespace"));
@@ -306,6 +310,22 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   update();
   EXPECT_FALSE(dialog_open());
   EXPECT_TRUE(log_has("Edit Job: ห้องฉุกเฉิน ที่ตั้งกุ้ง 0"));
+}
+
+TEST_F(LaptopScreenTest, AChartLargerThanTheScreenScrollsInsideAWindowThatFits) {
+  open_maximised();
+  const ui::ChartWindow window(interp(), ".", "กราฟ: ห้องฉุกเฉิน", tk_made_png(interp(), 1280, 720));
+  settle(window.path());
+  const Box shown = box(window.path());
+  EXPECT_GE(shown.x, 0);
+  EXPECT_GE(shown.y, 0);
+  EXPECT_LE(shown.right(), SCREEN_WIDTH);
+  EXPECT_LE(shown.bottom(), SCREEN_HEIGHT);
+  const std::string geometry = interp().call("wm", "geometry", window.path());
+  EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
+  // Unscaled: what does not fit is reached by scrolling.
+  EXPECT_EQ(interp().call("image", "height", window.image()), "720");
+  EXPECT_EQ(interp().call(window.canvas(), "cget", "-scrollregion"), "0 0 1280 720");
 }
 
 TEST_F(LaptopScreenTest, ASelectedThaiRowIsAtLeastAsTallAsTheFontsLineSpacing) {

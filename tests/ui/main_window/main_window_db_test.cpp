@@ -56,6 +56,17 @@ TEST_F(MainWindowDbTest, QueryPreviewsTheFirst200RowsAndKeepsTheSqlInMemoryOnly)
   EXPECT_TRUE(boxes().calls().empty());
 }
 
+TEST_F(MainWindowDbTest, APreviewWhoseChartCannotBeDrawnSaysWhyAndOpensNoWindow) {
+  open_with_one_job(Json{{"name", "visits"}, {"sql", "SELECT 1"}, {"chart", "bar"}});
+  query("SELECT 'อายุรกรรม' AS clinic, 'ไม่ใช่ตัวเลข' AS note");
+  EXPECT_EQ(preview_rows().size(), 1u);
+  ASSERT_GE(log_lines().size(), 2u);
+  EXPECT_EQ(log_lines()[log_lines().size() - 2], "พรีวิว 1/1 แถว");
+  EXPECT_TRUE(log_lines().back().starts_with("พรีวิวกราฟไม่ได้: ")) << log_lines().back();
+  EXPECT_FALSE(app().chart_window);
+  EXPECT_TRUE(boxes().calls().empty());
+}
+
 TEST_F(MainWindowDbTest, OneColumnPreviewReadsLineByLine) {
   open_with_one_job(Json{{"name", "report"}, {"sql", "SELECT 1"}});
 
