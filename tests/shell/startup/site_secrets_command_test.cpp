@@ -99,5 +99,19 @@ TEST(NewSiteSecrets, TwoInstallationsTakeTheirOwnFromStandardInputAndNoFileShows
   fs::remove_all(root);
 }
 
+// packaging/windows/check-site-secrets runs this in each of its Wine prefixes, after the setup's
+// hand-over stored that prefix's secrets; elsewhere there is nothing to check.
+TEST(NewSiteSecrets, ThisUsersStoreOpensToTheValuesHandedOver) {
+  const std::optional<std::string> expected = test::get_env("VARNOCK_EXPECTED_SITE_PASSPHRASE");
+  if (!expected) GTEST_SKIP() << "run by packaging/windows/check-site-secrets";
+  const std::optional<std::string> appdata = test::get_env("APPDATA");
+  ASSERT_TRUE(appdata.has_value());
+  const std::optional<config::SiteSecrets> stored =
+      config::load_site_secrets(fs::path(*appdata) / "Varnock");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->passphrase, *expected);
+  EXPECT_EQ(stored->initial_password, test::get_env("VARNOCK_EXPECTED_SITE_INITIAL"));
+}
+
 }  // namespace
 }  // namespace varnock::shell
