@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config/site_secrets.h"
+#include "shell/executable_path.h"
 #include "tests/support/test_env.h"
 
 namespace varnock::shell {
@@ -19,15 +20,21 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
-const fs::path PROGRAM = fs::path(VARNOCK_BINARY_DIR) / "varnock.exe";
+// The Windows build puts the test programs beside varnock.exe.
+fs::path program() {
+  return executable_path().parent_path() / "varnock.exe";
+}
+// cmd.exe /c drops the outer quotes of a command line that begins with one.
 FILE* open_pipe(const std::string& command) {
-  return _popen(command.c_str(), "wb");
+  return _popen(("\"" + command + "\"").c_str(), "wb");
 }
 int close_pipe(FILE* pipe) {
   return _pclose(pipe);
 }
 #else
-const fs::path PROGRAM = fs::path(VARNOCK_BINARY_DIR) / "varnock";
+fs::path program() {
+  return fs::path(VARNOCK_BINARY_DIR) / "varnock";
+}
 FILE* open_pipe(const std::string& command) {
   return popen(command.c_str(), "w");
 }
@@ -47,7 +54,7 @@ std::string read_file(const fs::path& path) {
 int run_program(const fs::path& appdata, const std::string& input, const fs::path& said) {
   const test::ScopedEnv env("APPDATA", appdata.string());
   const std::string command =
-      "\"" + PROGRAM.string() + "\" --new-site-secrets 2>\"" + said.string() + "\"";
+      "\"" + program().string() + "\" --new-site-secrets 2>\"" + said.string() + "\"";
   FILE* pipe = open_pipe(command);
   if (pipe == nullptr) return -1;
   std::fwrite(input.data(), 1, input.size(), pipe);
