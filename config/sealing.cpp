@@ -117,10 +117,11 @@ void unseal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& 
   });
 }
 
+// A tab may stand in a password; no other control character comes from typing.
 bool has_control_character(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
+    return (byte < 0x20 && byte != '\t') || byte == 0x7f;
   });
 }
 

@@ -113,8 +113,9 @@ TEST(NewSiteSecrets, ThisUsersStoreOpensToTheValuesHandedOver) {
   if (!expected) GTEST_SKIP() << "run by packaging/windows/check-site-secrets";
   const std::optional<std::string> appdata = test::get_env("APPDATA");
   ASSERT_TRUE(appdata.has_value());
-  const std::optional<config::SiteSecrets> stored =
-      config::load_site_secrets(fs::path(*appdata) / "Varnock");
+  // The variable's text is UTF-8: a Thai user name stands in it.
+  const fs::path folder = fs::path(std::u8string(appdata->begin(), appdata->end())) / "Varnock";
+  const std::optional<config::SiteSecrets> stored = config::load_site_secrets(folder);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->passphrase, *expected);
   EXPECT_EQ(stored->initial_password, test::get_env("VARNOCK_EXPECTED_SITE_INITIAL"));

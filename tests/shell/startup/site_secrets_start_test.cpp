@@ -159,5 +159,21 @@ TEST_F(SiteSecretsStart, AStoreThatDoesNotOpenStopsTheRunWithAMessage) {
   EXPECT_EQ(config::enc_password(), config::builtin_enc_password());
 }
 
+// A value edited by hand into something no typing makes (a control character) fails the test under
+// the right passphrase too: the administrator's own passphrase then opens the file as it is.
+TEST_F(SiteSecretsStart, ThisSitesOwnPassphraseOpensAFileThatOnlyLooksForeign) {
+  config::save_site_secrets(dir, {SITE, "first-1"});
+  config::use_site_secrets(SITE, "");
+  config::Document doc(config::Json::parse(R"({"users": [{"username": "tg", "password": "x"}]})"));
+  doc.root()["users"][0]["password"] = std::string("bell\x07");
+  ASSERT_TRUE(config::save_config(doc).ok);
+  config::use_builtin_secrets();
+  answer(ui::PASSWORD_PROMPT_COMMAND, {std::string("ok {") + SITE + "}"});
+  ASSERT_TRUE(prepare_site_secrets(in, notes));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(tk.message_boxes().calls().empty());
+  EXPECT_EQ(config::load_config().root()["users"][0]["password"], "bell\x07");
+}
+
 }  // namespace
 }  // namespace varnock::shell
