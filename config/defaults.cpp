@@ -112,19 +112,17 @@ Json fallback_account() {
   return user_entry("admin", fallback_password());
 }
 
-const Json& DEFAULT_CFG() {
-  static const Json value = [] {
-    Json cfg = Json::object();
-    cfg["db"] = Json::object();
-    shape_db(cfg["db"]);
-    cfg["telegram"] = Json::object();
-    shape_telegram(cfg["telegram"]);
-    cfg["telegram_list"] = Json::array();
-    cfg["jobs"] = Json::array();
-    cfg["users"] = Json::array({initial_account()});
-    return cfg;
-  }();
-  return value;
+Json DEFAULT_CFG() {
+  // Built at each call: the initial account's password is the site's, read at start.
+  Json cfg = Json::object();
+  cfg["db"] = Json::object();
+  shape_db(cfg["db"]);
+  cfg["telegram"] = Json::object();
+  shape_telegram(cfg["telegram"]);
+  cfg["telegram_list"] = Json::array();
+  cfg["jobs"] = Json::array();
+  cfg["users"] = Json::array({initial_account()});
+  return cfg;
 }
 
 bool is_empty_value(const Json* value) {

@@ -6,8 +6,8 @@
 namespace varnock::config {
 
 // The document of a new installation: "db", "telegram", "telegram_list", "jobs", "users" (the
-// initial account "tg" alone). Built once; callers take a copy.
-const Json& DEFAULT_CFG();
+// initial account "tg" alone, with the initial password in use).
+Json DEFAULT_CFG();
 
 // A user entry of a built-in account.
 Json initial_account();   // "tg" with the initial password

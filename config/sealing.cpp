@@ -117,7 +117,32 @@ void unseal_walk(Json& root, std::vector<JobRecord>* records, const SealingKey& 
   });
 }
 
+// A tab may stand in a password; no other control character comes from typing.
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+  });
+}
+
 }  // namespace
+
+bool opens_as_text(const Json& cfg, const SealingKey& key) {
+  Json copy = cfg;
+  bool all_text = true;
+  walk_secrets(copy, nullptr, [&key, &all_text](Json& object, const char* member) {
+    const auto found = object.find(member);
+    if (found == object.end() || !found->is_string()) return;
+    const std::string_view text = found->get_ref<const std::string&>();
+    if (!text.starts_with(SEALED_PREFIX)) return;
+    // Broken Base64 opens under no passphrase: it tells nothing about which one is right.
+    const std::optional<std::string> raw = lenient_base64_decode(text.substr(SEALED_PREFIX.size()));
+    if (!raw) return;
+    const std::string bytes = _xor_bytes(*raw, key);
+    if (!util::is_valid_utf8(bytes) || has_control_character(bytes)) all_text = false;
+  });
+  return all_text;
+}
 
 SealingKey _kdf(std::string_view passphrase) {
   const std::vector<unsigned char> digest = util::digest_of(util::DigestKind::sha256, passphrase);

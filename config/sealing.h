@@ -59,6 +59,12 @@ Json _encrypt_cfg_for_disk(const Json& cfg);
 Document _encrypt_cfg_for_disk(const Document& cfg, const SealingKey& key);
 Document _encrypt_cfg_for_disk(const Document& cfg);
 
+// True when every secret member of `cfg` that is a sealed string with readable Base64 opens under
+// `key` into UTF-8 text without control characters (a tab aside). Under another passphrase the
+// bytes come out scrambled: a member of a few characters already fails this test almost always, so
+// a document that passes was sealed under `key`.
+bool opens_as_text(const Json& cfg, const SealingKey& key);
+
 // What an unsealing walk left as read.
 struct UnsealFailures {
   KeptSealed texts;               // the sealed texts that stay as read

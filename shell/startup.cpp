@@ -22,6 +22,7 @@
 #include "shell/run_history_file.h"
 #include "shell/session_end.h"
 #include "shell/single_instance.h"
+#include "shell/site_secrets_start.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
 #include "ui/tk/message_box.h"
@@ -281,6 +282,12 @@ int run_application() {
   watch_front_requests(*interp, instance);
   prepare_root(*interp);
   try {
+    // No event has been processed yet: the root window never shows behind the prompts.
+    interp->call("wm", "withdraw", ".");
+    std::vector<std::string> secret_notes;
+    const bool ready = prepare_site_secrets(*interp, secret_notes);
+    log_to_file(LogLevel::info, secret_notes);
+    if (!ready) end_process(EXIT_SUCCESS);
     open_login(*interp, session);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "Varnock cannot open its login window: %s\n", failure.what());

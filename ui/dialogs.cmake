@@ -4,6 +4,7 @@ target_sources(varnock_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/db_fields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/login_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/password_prompt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/secret_prompt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/thai_catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/user_edit_dialog.cpp

@@ -55,6 +55,7 @@ BrandingText "Varnock ${VERSION}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom VarnockSiteSecretsPageShow VarnockSiteSecretsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\varnock.exe"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
@@ -147,6 +148,8 @@ Section "-Varnock" SecProgram
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
+
+!include "${__FILEDIR__}/site_secrets.nsh"
 
 ; The uninstaller works on the installation it sits in: an all-users one needs administrator
 ; rights, which it asks for by starting itself again elevated (a silent run fails instead).

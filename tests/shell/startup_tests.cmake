@@ -15,3 +15,13 @@ varnock_add_gtest(shell_pending_settings_test LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/pending_settings_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/../ui/dialogs/fresh_profile.cpp
   LIBS varnock_shell varnock_tk_harness varnock_test_support)
+# --new-site-secrets through the real executable's standard input.
+varnock_add_gtest(shell_site_secrets_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/site_secrets_command_test.cpp
+  LIBS varnock_shell varnock_test_support)
+add_dependencies(shell_site_secrets_test varnock)
+# The site's secrets before the login window; each test in a process and profile of its own.
+varnock_add_gtest(shell_site_secrets_start_test LABELS gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/site_secrets_start_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../ui/dialogs/fresh_profile.cpp
+  LIBS varnock_shell varnock_tk_harness)

@@ -44,6 +44,29 @@ bool credentials_match(const nlohmann::ordered_json& cfg, std::string_view typed
   return false;
 }
 
+bool must_choose_new_password(std::string_view typed_user, std::string_view typed_password) {
+  const std::string user = util::trim(typed_user);
+  const std::string password = util::trim(typed_password);
+  return (user == "tg" && password == config::initial_password()) ||
+         (user == "admin" && password == config::fallback_password());
+}
+
+int replace_password(nlohmann::ordered_json& cfg, std::string_view user,
+                     std::string_view old_password, const std::string& new_password) {
+  if (!cfg.is_object()) return 0;
+  const auto users = cfg.find("users");
+  if (users == cfg.end() || !users->is_array()) return 0;
+  int changed = 0;
+  for (auto& entry : *users) {
+    if (entry.is_object() && member_equals(entry, "username", std::string(user)) &&
+        member_equals(entry, "password", std::string(old_password))) {
+      entry["password"] = new_password;
+      ++changed;
+    }
+  }
+  return changed;
+}
+
 bool passphrase_matches(std::string_view typed) {
   return equal_in_constant_time(typed, config::enc_password());
 }

@@ -3,11 +3,14 @@
 #include <exception>
 #include <system_error>
 
+#include "config/config_file.h"
 #include "ui/dialogs/credentials.h"
 #include "ui/dialogs/password_prompt.h"
+#include "ui/dialogs/secret_prompt.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/thai_font.h"
 #include "ui/widgets/widget_path.h"
+#include "util/text.h"
 
 namespace varnock::ui {
 
@@ -142,10 +145,24 @@ void LoginDialog::_do_login() {
     tk::show_error(interp(), LOGIN_TITLE, "ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง", path());
     return;
   }
+  if (must_choose_new_password(user, password) && !choose_new_password(user, password)) return;
   unbind("all", SETTINGS_CHORD);
   destroy();  // closes any settings dialog over it as well
   release_logo();
   if (on_success_) on_success_();
+}
+
+bool LoginDialog::choose_new_password(const std::string& user, const std::string& password) {
+  const std::string old_password = util::trim(password);
+  const std::optional<std::string> chosen = ask_new_password(interp(), path(), old_password);
+  if (!exists() || !chosen) return false;  // cancelled: no login with the known password
+  replace_password(cfg_.root(), util::trim(user), old_password, *chosen);
+  interp().call(ent_pass_, "delete", 0, "end");
+  const config::SaveResult saved = config::save_config(cfg_);
+  // The document holds the new password whatever the outcome; the user learns where it stands.
+  if (!saved.ok)
+    tk::show_warning(interp(), LOGIN_TITLE, "บันทึกรหัสผ่านใหม่ลงไฟล์ไม่สำเร็จ:\n" + saved.message, path());
+  return true;
 }
 
 void LoginDialog::_on_close() {

@@ -59,6 +59,8 @@ class LoginDialog : public Toplevel {
   }
 
  private:
+  // The forced change of a built-in account's known password; false when it was cancelled.
+  bool choose_new_password(const std::string& user, const std::string& password);
   void show_logo();
   void show_notices();
   void release_logo() noexcept;

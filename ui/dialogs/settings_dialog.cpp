@@ -5,10 +5,13 @@
 #include <stdexcept>
 
 #include "config/config_file.h"
+#include "config/config_passphrase.h"
 #include "config/failure_settings.h"
+#include "config/paths.h"
 #include "connectors/mysql_handles.h"
 #include "connectors/query_runner.h"
 #include "ui/dialogs/db_fields.h"
+#include "ui/dialogs/secret_prompt.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/labeled_entry.h"
 #include "ui/widgets/widget_path.h"
@@ -78,6 +81,9 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   interp.call("pack", btn_edit_, "-side", "left", "-padx", 6);
   btn_delete_ = button(user_buttons + ".delete", "ลบ", &SettingsDialog::_del_user);
   interp.call("pack", btn_delete_, "-side", "left");
+  btn_passphrase_ =
+      button(user_buttons + ".passphrase", "เปลี่ยนรหัสผ่านผู้ดูแล", &SettingsDialog::_change_passphrase);
+  interp.call("pack", btn_passphrase_, "-side", "right");
 
   const std::string db_tab = notebook_ + ".db";
   interp.call("ttk::frame", db_tab);
@@ -216,6 +222,18 @@ void SettingsDialog::store_retry_setting() {
   // Left out of a document that never had it: absent and false both mean off.
   if (on || cfg_.root().contains(config::RETRY_FAILED_RUNS))
     cfg_.root()[config::RETRY_FAILED_RUNS] = on;
+}
+
+void SettingsDialog::_change_passphrase() {
+  const std::optional<std::string> chosen = ask_new_passphrase(interp(), path());
+  if (!chosen || !exists()) return;
+  const config::SaveResult result = config::change_passphrase(cfg_, config::CONFIG_PATH(), *chosen);
+  if (!result.ok) {
+    tk::show_error(interp(), "เปลี่ยนรหัสผ่านผู้ดูแล", result.message, path());
+    return;
+  }
+  tk::show_info(interp(), "เปลี่ยนรหัสผ่านผู้ดูแล",
+                "เปลี่ยนรหัสผ่านผู้ดูแลแล้ว: การตั้งค่าทั้งหมดปิดผนึกด้วยรหัสผ่านใหม่ — จดเก็บไว้ในที่ปลอดภัย", path());
 }
 
 void SettingsDialog::_save() {

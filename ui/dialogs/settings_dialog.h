@@ -28,6 +28,8 @@ class SettingsDialog : public Toplevel {
   void _del_user();
   void _test_conn();
   void _save();
+  // A new administrator passphrase; the whole document is sealed anew under it in one save.
+  void _change_passphrase();
 
   const std::string& users_list() const { return users_list_; }
   const std::string& notebook() const { return notebook_; }
@@ -41,6 +43,7 @@ class SettingsDialog : public Toplevel {
   const std::string& btn_delete() const { return btn_delete_; }
   const std::string& btn_test() const { return btn_test_; }
   const std::string& btn_save() const { return btn_save_; }
+  const std::string& btn_passphrase() const { return btn_passphrase_; }
   // The check box for second tries of failed runs, and its Tcl variable.
   const std::string& chk_retry() const { return chk_retry_; }
   const std::string& retry_var() const { return retry_var_; }
@@ -64,7 +67,7 @@ class SettingsDialog : public Toplevel {
   std::string notebook_;
   std::string users_list_;
   std::string db_host_, db_port_, db_user_, db_pass_, db_name_;
-  std::string btn_add_, btn_edit_, btn_delete_, btn_test_, btn_save_;
+  std::string btn_add_, btn_edit_, btn_delete_, btn_test_, btn_save_, btn_passphrase_;
   std::string chk_retry_, retry_var_;
   std::unique_ptr<UserEditDialog> editor_;
 };

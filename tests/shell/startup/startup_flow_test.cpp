@@ -26,6 +26,7 @@
 #include "tests/support/platform_look.h"
 #include "tests/support/tk_harness.h"
 #include "tests/ui/dialogs/fresh_profile.h"
+#include "ui/dialogs/secret_prompt.h"
 
 namespace varnock::shell {
 namespace {
@@ -70,10 +71,10 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   open_login(in, session);
   tk.update();
   // An enabled job: the main window logs its schedule while it is being built.
-  config::Document with_job = session.cfg.deep_copy();
-  with_job.jobs().push_back(
+  // Into the start-up document too: the first login saves it.
+  session.cfg.jobs().push_back(
       config::make_record({{"name", "รายงานเช้า"}, {"times", {"08:30"}}, {"enabled", true}}));
-  ASSERT_TRUE(config::save_config(with_job).ok);
+  ASSERT_TRUE(config::save_config(session.cfg).ok);
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_TRUE(fs::exists(app_dir / "config.json"));
   EXPECT_EQ(session.cfg.root()["users"][0]["username"], "tg");
@@ -90,13 +91,19 @@ TEST(StartupSteps, FirstRunFromAnEmptyProfileToTheMainWindowAndItsLogFile) {
   in.call(login.chk_autostart(), "invoke");
   EXPECT_TRUE(tk.message_boxes().calls().empty());
 
+  // The initial password is known to whoever installed the program: the first login replaces it.
+  const std::string initial = config::initial_password();
+  in.command(ui::SECRETS_PROMPT_COMMAND,
+             [](const ui::tk::Args&) { return std::string("ok {tg's own 2567} {tg's own 2567}"); });
   in.call(login.ent_user(), "insert", 0, " tg ");
-  in.call(login.ent_pass(), "insert", 0, std::string(config::initial_password()) + " ");
+  in.call(login.ent_pass(), "insert", 0, initial + " ");
   in.call("focus", "-force", login.ent_pass());
   in.call("event", "generate", login.ent_pass(), "<KeyPress-Return>");
   tk.update();
 
   ASSERT_NE(session.app, nullptr);
+  EXPECT_EQ(session.cfg.root()["users"][0]["password"], "tg's own 2567");
+  EXPECT_EQ(config::load_config().root()["users"][0]["password"], "tg's own 2567");
   EXPECT_EQ(in.call("winfo", "exists", login.path()), "0");
   EXPECT_EQ(in.call("wm", "state", "."), test::LOOK.maximised_state);
   const fs::path log_file = app_dir / "logs" / "app.log";
@@ -193,6 +200,13 @@ TEST(Program, StartsIntoItsLoginWindowAndLogsInToTheMainWindow) {
   const fs::path appdata = test::fresh_appdata() / "program";
   fs::create_directories(appdata);
   const fs::path app_dir = appdata / "Varnock";
+  // The site's secrets as an unattended install gives them: on standard input, never on a
+  // command line.
+  const std::string initial = "site-initial-2567";
+  ASSERT_EQ(run("env APPDATA=" + appdata.string() + " " + VARNOCK_BINARY_DIR +
+                    "/varnock --new-site-secrets",
+                "site passphrase of this test\n" + initial + "\n"),
+            0);
 
   Program program(appdata, display.name());
   ASSERT_TRUE(program.started());
@@ -210,13 +224,28 @@ TEST(Program, StartsIntoItsLoginWindowAndLogsInToTheMainWindow) {
   ASSERT_EQ(run(xdotool + "key Tab"), 0);
   ASSERT_EQ(run(xdotool + "type --delay 5 --file -", " tg "), 0);
   ASSERT_EQ(run(xdotool + "key Tab"), 0);
-  ASSERT_EQ(run(xdotool + "type --delay 5 --file -", std::string(config::initial_password())), 0);
+  ASSERT_EQ(run(xdotool + "type --delay 5 --file -", initial), 0);
+  ASSERT_EQ(run(xdotool + "key Return"), 0);
+
+  // The initial password opens only the window that replaces it.
+  ASSERT_EQ(
+      run("timeout 20 " + xdotool +
+          "search --sync --onlyvisible --classname varnock_secrets windowfocus --sync >/dev/null"),
+      0)
+      << "the first login did not ask for a new password";
+  ASSERT_EQ(run(xdotool + "type --delay 5 --file -", "tg's own 2567"), 0);
+  ASSERT_EQ(run(xdotool + "key Tab"), 0);
+  ASSERT_EQ(run(xdotool + "type --delay 5 --file -", "tg's own 2567"), 0);
   ASSERT_EQ(run(xdotool + "key Return"), 0);
 
   const fs::path log_file = app_dir / "logs" / "app.log";
   EXPECT_TRUE(wait_for(
       [&] { return read_file(log_file).find("[INFO] Program started") != std::string::npos; }, 20s))
       << "no main window came up after login";
+  config::use_site_secrets("site passphrase of this test", initial);
+  EXPECT_EQ(config::load_config_from(app_dir / "config.json").root()["users"][0]["password"],
+            "tg's own 2567");
+  config::use_builtin_secrets();
 }
 
 #endif  // _WIN32

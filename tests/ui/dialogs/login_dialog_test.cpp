@@ -311,3 +311,89 @@ TEST_F(LoginDialogTest, ClosingTheWindowEndsTheApplicationAndWritesNothing) {
 
 }  // namespace
 }  // namespace varnock::test
+
+namespace varnock::test {
+namespace {
+
+// The real prompt for a new password, answered the way a user types into it: each answer fills
+// the entries and presses OK (or Cancel) once the prompt is up.
+class FirstLoginTest : public LoginDialogTest {
+ protected:
+  void SetUp() override { config::use_site_secrets(SITE_PASSPHRASE, SITE_INITIAL); }
+  void TearDown() override { config::use_builtin_secrets(); }
+
+  void answer_new_password(std::vector<std::vector<std::string>> answers) {
+    answers_ = std::move(answers);
+    filler_ = in.command([this] { fill_prompt(); });
+    in.call("after", 50, filler_);
+  }
+
+  static constexpr const char* SITE_PASSPHRASE = "this site's passphrase";
+  static constexpr const char* SITE_INITIAL = "site-initial-1";
+
+ private:
+  void fill_prompt() {
+    const std::string w = login->path() + ".varnock_secrets";
+    if (!answers_.empty() && exists(w)) {
+      const std::vector<std::string> answer = answers_.front();
+      answers_.erase(answers_.begin());
+      if (answer.empty()) {
+        in.call(w + ".buttons.cancel", "invoke");
+      } else {
+        for (std::size_t i = 0; i < answer.size(); ++i)
+          in.call(w + ".e" + std::to_string(i), "insert", 0, answer[i]);
+        in.call(w + ".buttons.ok", "invoke");
+      }
+    }
+    if (!answers_.empty()) in.call("after", 50, filler_);
+  }
+
+  std::vector<std::vector<std::string>> answers_;
+  std::string filler_;
+};
+
+TEST_F(FirstLoginTest, TheInitialAccountMustChooseANewPasswordThatIsNotTheOldOne) {
+  cfg = config::Document(Json::parse(R"({"users": [{"username": "tg", "password": ""}]})"));
+  cfg.root()["users"][0]["password"] = SITE_INITIAL;
+  auto& dlg = open_login();
+
+  // Cancelled: no login with the password everybody who installed the program knows.
+  answer_new_password({{}});
+  type(dlg.ent_user(), "tg");
+  type(dlg.ent_pass(), SITE_INITIAL);
+  invoke(dlg.btn_login());
+  EXPECT_EQ(successes, 0);
+  EXPECT_TRUE(exists(dlg.path()));
+  EXPECT_EQ(cfg.root()["users"][0]["password"], SITE_INITIAL);
+
+  // Two that differ, then the old one, then a new one.
+  answer_new_password({{"new-one-2567", "new-one-2568"},
+                       {SITE_INITIAL, SITE_INITIAL},
+                       {"new-one-2567", "new-one-2567"}});
+  type(dlg.ent_pass(), std::string(" ") + SITE_INITIAL);
+  invoke(dlg.btn_login());
+  EXPECT_EQ(successes, 1);
+  EXPECT_FALSE(exists(dlg.path()));
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].message, "รหัสผ่านที่ป้อนสองครั้งไม่ตรงกัน");
+  EXPECT_EQ(boxes()[1].message, "รหัสผ่านใหม่ต้องไม่ซ้ำกับรหัสผ่านเริ่มต้น");
+  EXPECT_EQ(cfg.root()["users"][0]["password"], "new-one-2567");
+  EXPECT_EQ(config::load_config().root()["users"][0]["password"], "new-one-2567");
+}
+
+TEST_F(FirstLoginTest, AnotherSitesPassphraseDoesNotOpenTheSettings) {
+  auto& dlg = open_login();
+  press_settings_chord(dlg.ent_user());
+  answer_prompt({tcl_list({"ok", "the other site's passphrase"}),
+                 tcl_list({"ok", std::string(config::builtin_enc_password())}),
+                 tcl_list({"ok", SITE_PASSPHRASE})});
+  invoke(dlg.btn_settings());
+  invoke(dlg.btn_settings());
+  EXPECT_TRUE(dlg.settings_dialogs().empty());
+  EXPECT_EQ(boxes().size(), 2u);
+  invoke(dlg.btn_settings());
+  EXPECT_EQ(dlg.settings_dialogs().size(), 1u);
+}
+
+}  // namespace
+}  // namespace varnock::test

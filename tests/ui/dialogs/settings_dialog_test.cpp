@@ -4,10 +4,13 @@
 #include <fstream>
 
 #include "config/config_file.h"
+#include "config/config_passphrase.h"
 #include "config/install_settings.h"
 #include "config/paths.h"
 #include "tests/support/test_db.h"
 #include "tests/ui/dialogs/dialog_fixture.h"
+#include "ui/dialogs/credentials.h"
+#include "ui/dialogs/secret_prompt.h"
 #include "ui/dialogs/settings_dialog.h"
 
 namespace varnock::test {
@@ -241,11 +244,14 @@ TEST_F(SettingsDialogTest, DeletingAsksAndTheLastDeletionBringsBackTheFallbackAc
   }
   EXPECT_EQ(listed(), std::vector<std::string>{"admin"});
   EXPECT_EQ(on_disk().root()["users"][0]["username"], "admin");
-  // The login window takes the fallback account at once.
+  // The login window takes the fallback account at once; its known password is replaced there.
+  in.command(ui::SECRETS_PROMPT_COMMAND,
+             [](const ui::tk::Args&) { return std::string("ok {admin's own 1} {admin's own 1}"); });
   type(login->ent_user(), "admin");
   type(login->ent_pass(), std::string(config::fallback_password()));
   invoke(login->btn_login());
   EXPECT_EQ(successes, 1);
+  EXPECT_EQ(on_disk().root()["users"][0]["password"], "admin's own 1");
 }
 
 TEST_F(SettingsDialogTest, SavingReadsThePortAsAWholeNumberOrDoesNothing) {
@@ -336,6 +342,31 @@ TEST_F(SettingsDialogTest, FieldsReachTheServerAsValuesNotAsStatementText) {
   EXPECT_EQ(admin_query("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = "
                         "'varnock_test'")[0][0],
             "1");
+}
+
+TEST_F(SettingsDialogTest, ANewPassphraseSealsTheWholeDocumentAnewAndOpensTheSettingsFromThenOn) {
+  ASSERT_TRUE(config::save_config(cfg).ok);  // a configuration of today, under the built-in one
+  std::vector<std::string> answers = {"ok {too short} {too short}",
+                                      "ok {new passphrase 1} {new passphrase 1}"};
+  in.command(ui::SECRETS_PROMPT_COMMAND, [&answers](const ui::tk::Args&) {
+    std::string reply = answers.front();
+    answers.erase(answers.begin());
+    return reply;
+  });
+  invoke(dlg->btn_passphrase());
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].icon, "error");  // the short one, and the prompt came back
+  EXPECT_EQ(boxes()[1].icon, "info");
+  EXPECT_EQ(config::enc_password(), "new passphrase 1");
+  EXPECT_TRUE(ui::passphrase_matches("new passphrase 1"));
+  EXPECT_FALSE(ui::passphrase_matches(config::builtin_enc_password()));
+  const std::optional<Json> file = config::read_config_json(config::CONFIG_PATH());
+  ASSERT_TRUE(file.has_value());
+  EXPECT_TRUE(config::opens_under(*file, "new passphrase 1"));
+  EXPECT_FALSE(config::opens_under(*file, config::builtin_enc_password()));
+  EXPECT_EQ(on_disk().root()["db"]["password"], "pw");
+  EXPECT_EQ(on_disk().root()["users"][1]["password"], "night");
+  config::use_builtin_secrets();
 }
 
 }  // namespace
