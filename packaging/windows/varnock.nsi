@@ -6,6 +6,7 @@
 ;   FILELIST  an include with the macro VARNOCK_REMOVE_PROGRAM_FILES (every file and folder of
 ;             STAGE, deepest first)
 ;   OUTFILE   the Setup.exe to write
+;   SIGNER    (a signed build) the command that signs a program file in place
 ;
 ; Without administrator rights it installs for the current user into the user's program folder;
 ; run elevated it installs for all users into Program Files. /CurrentUser and /AllUsers choose on
@@ -25,6 +26,11 @@ ManifestDPIAware true
 
 Name "Varnock"
 OutFile "${OUTFILE}"
+; The uninstaller is made here, not at install time: signed before it is packed, the one each
+; installation writes carries the signature.
+!ifdef SIGNER
+  !uninstfinalize '"${SIGNER}" "%1"' = 0
+!endif
 BrandingText "Varnock ${VERSION}"
 
 ; Never asks for elevation; a run that already is elevated defaults to all users (and shows the
