@@ -111,25 +111,18 @@ Function FinishPageShow
   ${EndIf}
 FunctionEnd
 
-; Windows keeps a running program's executable from being replaced or deleted: ask the user to
-; close Varnock rather than leave a half-replaced folder. A silent run gives up.
-!macro VARNOCK_WAIT_UNTIL_CLOSED
-  ${If} ${FileExists} "$INSTDIR\varnock.exe"
-  varnock_check_running:
-    ClearErrors
-    FileOpen $0 "$INSTDIR\varnock.exe" a
-    ${If} ${Errors}
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(VARNOCK_RUNNING)" /SD IDCANCEL \
-        IDRETRY varnock_check_running
-      SetErrorLevel 2
-      Abort "$(VARNOCK_RUNNING)"
-    ${EndIf}
-    FileClose $0
-  ${EndIf}
-!macroend
+!include "${__FILEDIR__}/replace.nsh"
+; A file that fails to be written ends the installation (a silent one too) instead of being left
+; at its old version beside new ones.
+AllowSkipFiles off
+
+; First: a running Varnock ends, and no program file is held, before anything changes.
+Section "-Free the program folder" SecFreeFolder
+  Call VarnockCloseRunning
+  Call VarnockWaitForFreeFiles
+SectionEnd
 
 Section "-Varnock" SecProgram
-  !insertmacro VARNOCK_WAIT_UNTIL_CLOSED
   ; Installing over an older version: its program files go first, so none of them lingers.
   ; The settings folder is elsewhere (%APPDATA%\Varnock) and stays.
   !insertmacro VARNOCK_REMOVE_PROGRAM_FILES
@@ -145,7 +138,8 @@ Section "-Varnock" SecProgram
   WriteRegStr SHCTX "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\assets\app.ico"
   WriteRegStr SHCTX "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINST_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  ; In place (_?=), so that the caller waits for the uninstaller and gets its exit code.
+  WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoRepair" 1
   ; The uninstaller speaks the installer's language (MUI saves it only after the pages).
@@ -154,9 +148,15 @@ Section "-Varnock" SecProgram
   WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; Last: the program the setup ended runs again.
+Section "-Start again" SecStartAgain
+  Call VarnockStartAgain
+SectionEnd
+
 ; The uninstaller works on the installation it sits in: an all-users one needs administrator
 ; rights, which it asks for by starting itself again elevated (a silent run fails instead).
 Function un.onInit
+  Call un.VarnockFinishRemoval
   StrCpy $R9 $INSTDIR
   !insertmacro MULTIUSER_UNINIT
   StrCpy $INSTDIR $R9
@@ -180,9 +180,8 @@ Function un.onInit
 FunctionEnd
 
 Section "-un.Varnock"
-  !insertmacro VARNOCK_WAIT_UNTIL_CLOSED
+  Call un.VarnockWaitForFreeFiles
   !insertmacro VARNOCK_REMOVE_PROGRAM_FILES
-  Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Varnock.lnk"
   ; The program registers itself here when its login window's autostart box is ticked.
@@ -199,4 +198,9 @@ Section /o "un.$(VARNOCK_UN_SETTINGS)" SecUnSettings
       RMDir /r "$0\Varnock"
     ${EndIf}
   ${EndIf}
+SectionEnd
+
+; Last, after the settings section: the uninstaller itself, and the folder with it.
+Section "-un.Remove the uninstaller"
+  Call un.VarnockRemoveUninstaller
 SectionEnd
