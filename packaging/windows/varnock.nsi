@@ -3,15 +3,17 @@
 ;   STAGE     the program folder as it is installed: varnock.exe, its DLLs, lib/, assets/,
 ;             fonts/ (the program's own Noto Sans Thai, which it registers for itself at start),
 ;             licenses/
-;   FILELIST  an include with the macro VARNOCK_REMOVE_PROGRAM_FILES (every file and folder of
-;             STAGE, deepest first)
+;   FILELIST  an include with the macros VARNOCK_REMOVE_PROGRAM_FILES (every file and folder of
+;             STAGE, deepest first) and VARNOCK_FIND_HELD_PROGRAM_FILE (every file, for
+;             replace.nsh)
 ;   OUTFILE   the Setup.exe to write
 ;   SIGNER    (a signed build) the command that signs a program file in place
 ;
 ; Without administrator rights it installs for the current user into the user's program folder;
 ; run elevated it installs for all users into Program Files. /CurrentUser and /AllUsers choose on
-; the command line, /S runs silently. The user's %APPDATA%\Varnock (configuration and logs) is
-; never touched by an install, and by an uninstall only when the user ticks the box for it.
+; the command line, /S runs silently; replace.nsh lists the exit codes. The user's
+; %APPDATA%\Varnock (configuration and logs) is never touched by an install, and by an uninstall
+; only when the user ticks the box for it.
 ; Nothing goes into Windows' font folder: the program registers its own "Noto Sans Thai" from
 ; fonts\ for itself at every start (the private face wins over an installed one of the same name,
 ; which may lack Latin letters), so no other program sees it and uninstalling leaves no font.

@@ -667,10 +667,11 @@ int run_setup(const Updater& update) {
 
 TEST_F(WholeProgram, AnUpdateDuringASendDeliversThatReportOnceAndTheProgramRunsAgain) {
   create_ward_visits();
-  FakeBotApi api;
-  // The report's request arrives; its answer takes a while: the update comes in between.
-  api.set_default_reply(Reply::slow(seconds(8)));
   const Updater update = updater(appdata_, run_dir_ / "installed");
+  FakeBotApi api;
+  // The report's request arrives; its answer takes a while: the update comes in between. A setup
+  // under Wine takes several seconds to start.
+  api.set_default_reply(Reply::slow(update.program.windows ? seconds(30) : seconds(8)));
   if (!update.setup_command.empty()) {
     ASSERT_EQ(run_setup(update), 0) << "the first installation";
   }
