@@ -35,13 +35,13 @@ std::string folder_key(std::string_view folder_text) {
 InstanceClaim SingleInstance::claim(const std::filesystem::path& config_dir) {
   LockAttempt user = take_user_claim(config_dir);
   if (user.state == LockState::held) {
-    ask_holder_to_front(config_dir);
+    ask_holder(Request::front, config_dir);
     return {};
   }
   LockAttempt folder = take_folder_lock(config_dir);
   if (folder.state == LockState::held) {
     // Without a user claim the holder may well be in this session.
-    ask_holder_to_front(config_dir);
+    ask_holder(Request::front, config_dir);
     return {nullptr, user.state == LockState::taken};
   }
   std::vector<std::string> warnings;
@@ -49,23 +49,29 @@ InstanceClaim SingleInstance::claim(const std::filesystem::path& config_dir) {
   if (folder.state == LockState::failed)
     warnings.push_back(folder_lock_warning(config_dir, folder.problem));
   return {std::make_unique<SingleInstance>(Key{}, std::move(user.lock), std::move(folder.lock),
-                                           listen_for_front_requests(config_dir),
+                                           listen_for_requests(Request::front, config_dir),
+                                           listen_for_requests(Request::close, config_dir),
                                            std::move(warnings))};
 }
 
 SingleInstance::SingleInstance(Key, std::unique_ptr<HeldLock> user_claim,
                                std::unique_ptr<HeldLock> folder_lock,
-                               std::unique_ptr<FrontRequests> front,
+                               std::unique_ptr<Requests> front, std::unique_ptr<Requests> close,
                                std::vector<std::string> warnings)
     : user_claim_(std::move(user_claim)),
       folder_lock_(std::move(folder_lock)),
       front_(std::move(front)),
+      close_(std::move(close)),
       warnings_(std::move(warnings)) {}
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::take_front_request() {
   return front_ && front_->take();
+}
+
+bool SingleInstance::take_close_request() {
+  return close_ && close_->take();
 }
 
 }  // namespace varnock::shell

@@ -39,7 +39,8 @@ class SingleInstance {
     Key() = default;
   };
   SingleInstance(Key, std::unique_ptr<HeldLock> user_claim, std::unique_ptr<HeldLock> folder_lock,
-                 std::unique_ptr<FrontRequests> front, std::vector<std::string> warnings);
+                 std::unique_ptr<Requests> front, std::unique_ptr<Requests> close,
+                 std::vector<std::string> warnings);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
@@ -50,11 +51,14 @@ class SingleInstance {
   // True when a later start has asked this process to come to the front since the last call.
   // Never blocks.
   bool take_front_request();
+  // True when a setup has asked this process to end since the last call. Never blocks.
+  bool take_close_request();
 
  private:
   std::unique_ptr<HeldLock> user_claim_;
   std::unique_ptr<HeldLock> folder_lock_;
-  std::unique_ptr<FrontRequests> front_;
+  std::unique_ptr<Requests> front_;
+  std::unique_ptr<Requests> close_;
   std::vector<std::string> warnings_;
 };
 

@@ -1,5 +1,5 @@
-// The two locks that keep one scheduler per configuration, and the way a later start asks the
-// first program to come to the front. Each platform file implements them.
+// The two locks that keep one scheduler per configuration, and the way other processes ask the
+// program that holds it to come to the front or to end. Each platform file implements them.
 //
 // The user claim is made in a place of the user's (Windows: the session's) own, named after the
 // folder, so it never depends on being able to write the folder. The folder lock lives in the
@@ -38,23 +38,30 @@ struct LockAttempt {
 LockAttempt take_user_claim(const std::filesystem::path& config_dir);
 LockAttempt take_folder_lock(const std::filesystem::path& config_dir);
 
-// Where this process learns of later starts; null when no channel could be made (the program then
-// stays where it is when started again).
-class FrontRequests {
+// What another process asks of the program that holds a configuration.
+enum class Request {
+  front,  // a later start: come to the front
+  close,  // a setup that replaces or removes the program: end cleanly
+};
+
+// Where this process learns of requests of one kind; null when no channel could be made (the
+// program then never hears of them).
+class Requests {
  public:
-  FrontRequests() = default;
-  FrontRequests(const FrontRequests&) = delete;
-  FrontRequests& operator=(const FrontRequests&) = delete;
-  virtual ~FrontRequests() = default;
-  // True when a later start has asked since the last call. Never blocks.
+  Requests() = default;
+  Requests(const Requests&) = delete;
+  Requests& operator=(const Requests&) = delete;
+  virtual ~Requests() = default;
+  // True when asked since the last call. Never blocks.
   virtual bool take() = 0;
 };
 
-std::unique_ptr<FrontRequests> listen_for_front_requests(const std::filesystem::path& config_dir);
+std::unique_ptr<Requests> listen_for_requests(Request kind,
+                                              const std::filesystem::path& config_dir);
 
-// Asks the program that listens for `config_dir` to come to the front; nothing when none listens
-// here (it may run on another PC).
-void ask_holder_to_front(const std::filesystem::path& config_dir);
+// Asks the program that listens for `config_dir` here; false when none listens (none runs, or it
+// runs on another PC, in another session or is still starting up).
+bool ask_holder(Request kind, const std::filesystem::path& config_dir);
 
 // 32 hex digits that name a folder in the per-user places (a digest of `folder_text`).
 std::string folder_key(std::string_view folder_text);

@@ -104,7 +104,7 @@ bool cannot_write(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
-class FifoRequests : public FrontRequests {
+class FifoRequests : public Requests {
  public:
   explicit FifoRequests(Descriptor reader) : reader_(std::move(reader)) {}
   bool take() override {
@@ -121,6 +121,10 @@ class FifoRequests : public FrontRequests {
  private:
   Descriptor reader_;  // never blocking
 };
+
+const char* fifo_suffix(Request kind) {
+  return kind == Request::front ? ".front" : ".close";
+}
 
 }  // namespace
 
@@ -153,9 +157,9 @@ LockAttempt take_folder_lock(const fs::path& config_dir) {
   return lock(std::move(fd), config_dir);
 }
 
-std::unique_ptr<FrontRequests> listen_for_front_requests(const fs::path& config_dir) try {
+std::unique_ptr<Requests> listen_for_requests(Request kind, const fs::path& config_dir) try {
   std::string why;
-  const std::optional<fs::path> fifo = user_file(config_dir, ".front", why);
+  const std::optional<fs::path> fifo = user_file(config_dir, fifo_suffix(kind), why);
   if (!fifo) return nullptr;
   struct stat st {};
   if (::lstat(fifo->c_str(), &st) == 0 && !S_ISFIFO(st.st_mode)) ::unlink(fifo->c_str());
@@ -167,18 +171,18 @@ std::unique_ptr<FrontRequests> listen_for_front_requests(const fs::path& config_
   return nullptr;
 }
 
-// One byte into the holder's FIFO. A holder still starting up may have no FIFO yet; it then simply
-// stays where it is.
-void ask_holder_to_front(const fs::path& config_dir) try {
+// One byte into the holder's FIFO. Without a reader the open fails: nobody listens.
+bool ask_holder(Request kind, const fs::path& config_dir) try {
   std::string why;
-  const std::optional<fs::path> fifo = user_file(config_dir, ".front", why);
-  if (!fifo) return;
+  const std::optional<fs::path> fifo = user_file(config_dir, fifo_suffix(kind), why);
+  if (!fifo) return false;
   Descriptor writer(::open(fifo->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   struct stat st {};
-  if (writer.get() < 0 || ::fstat(writer.get(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  if (writer.get() < 0 || ::fstat(writer.get(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
   const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(writer.get(), &byte, 1);
+  return ::write(writer.get(), &byte, 1) == 1;
 } catch (const std::exception&) {
+  return false;
 }
 
 }  // namespace varnock::shell

@@ -57,7 +57,7 @@ std::wstring object_name(const fs::path& config_dir, std::wstring_view suffix) {
          std::wstring(suffix);
 }
 
-class EventRequests : public FrontRequests {
+class EventRequests : public Requests {
  public:
   explicit EventRequests(Handle event) : event_(std::move(event)) {}
   bool take() override { return WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0; }
@@ -65,6 +65,10 @@ class EventRequests : public FrontRequests {
  private:
   Handle event_;  // auto-reset: set by a later start
 };
+
+const wchar_t* event_suffix(Request kind) {
+  return kind == Request::front ? L"-front" : L"-close";
+}
 
 }  // namespace
 
@@ -109,21 +113,24 @@ LockAttempt take_folder_lock(const fs::path& config_dir) {
   return {LockState::taken, std::make_unique<HeldHandle>(std::move(file)), {}};
 }
 
-std::unique_ptr<FrontRequests> listen_for_front_requests(const fs::path& config_dir) try {
-  Handle event(CreateEventW(nullptr, FALSE, FALSE, object_name(config_dir, L"-front").c_str()));
+std::unique_ptr<Requests> listen_for_requests(Request kind, const fs::path& config_dir) try {
+  Handle event(
+      CreateEventW(nullptr, FALSE, FALSE, object_name(config_dir, event_suffix(kind)).c_str()));
   if (!event) return nullptr;
   return std::make_unique<EventRequests>(std::move(event));
 } catch (const std::exception&) {
   return nullptr;
 }
 
-void ask_holder_to_front(const fs::path& config_dir) try {
+// The event lives as long as a listener holds it: opening it finds one.
+bool ask_holder(Request kind, const fs::path& config_dir) try {
   // The first program may take the foreground, which Windows otherwise keeps for this start.
-  AllowSetForegroundWindow(ASFW_ANY);
-  if (Handle front{
-          OpenEventW(EVENT_MODIFY_STATE, FALSE, object_name(config_dir, L"-front").c_str())})
-    SetEvent(front.get());
+  if (kind == Request::front) AllowSetForegroundWindow(ASFW_ANY);
+  const Handle event{
+      OpenEventW(EVENT_MODIFY_STATE, FALSE, object_name(config_dir, event_suffix(kind)).c_str())};
+  return event && SetEvent(event.get());
 } catch (const std::exception&) {
+  return false;
 }
 
 }  // namespace varnock::shell

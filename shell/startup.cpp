@@ -25,6 +25,7 @@
 #include "shell/site_secrets_start.h"
 #include "shell/window_icon.h"
 #include "ui/dialogs/thai_catalogue.h"
+#include "ui/main_window/messages.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/bring_to_front.h"
 #include "ui/widgets/system_notices.h"
@@ -72,20 +73,6 @@ void apply_startup_fonts(ui::tk::Interp& interp) {
   std::_Exit(code);
 }
 
-// How often the first program looks for a later start's request to come to the front.
-constexpr int FRONT_REQUEST_POLL_MS = 250;
-
-void watch_front_requests(ui::tk::Interp& interp, SingleInstance& instance) {
-  if (instance.take_front_request()) {
-    try {
-      ui::bring_to_front(interp);
-    } catch (const std::exception&) {  // cosmetic: the windows stay where they are
-    }
-  }
-  interp.after(FRONT_REQUEST_POLL_MS,
-               [&interp, &instance] { watch_front_requests(interp, instance); });
-}
-
 // What the start has to say goes to the log file: no log pane exists yet.
 void log_to_file(LogLevel level, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
@@ -94,6 +81,38 @@ void log_to_file(LogLevel level, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) logger.log(level, line);
   } catch (const LogFileError&) {  // without a log file the lines have nowhere to go
   }
+}
+
+// How often the first program looks for requests: a later start's to come to the front, a
+// setup's to end.
+constexpr int REQUEST_POLL_MS = 250;
+
+// A setup asks the program to end. After login the main window waits for its sends as its close
+// button's "wait" does; before, nothing is under way. Start-up then writes what is held and ends.
+void close_for_setup(ui::tk::Interp& interp, Session& session) {
+  if (session.app) {
+    session.app->close_for_setup();
+    return;
+  }
+  log_to_file(LogLevel::info, {std::string(ui::CLOSE_FOR_SETUP_TEXT)});
+  interp.call("destroy", ".");
+}
+
+void watch_requests(ui::tk::Interp& interp, SingleInstance& instance, Session& session) {
+  if (instance.take_front_request()) {
+    try {
+      ui::bring_to_front(interp);
+    } catch (const std::exception&) {  // cosmetic: the windows stay where they are
+    }
+  }
+  if (instance.take_close_request()) {
+    try {
+      close_for_setup(interp, session);
+    } catch (const std::exception&) {  // the setup waits, then says the program still runs
+    }
+  }
+  interp.after(REQUEST_POLL_MS,
+               [&interp, &instance, &session] { watch_requests(interp, instance, session); });
 }
 
 // Until the main window takes the start-up document over, writes it every few seconds to the file
@@ -279,7 +298,7 @@ int run_application() {
   }
   Session session;
   session.start_warnings = instance.warnings();
-  watch_front_requests(*interp, instance);
+  watch_requests(*interp, instance, session);
   prepare_root(*interp);
   try {
     // No event has been processed yet: the root window never shows behind the prompts.

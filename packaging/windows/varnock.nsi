@@ -3,14 +3,17 @@
 ;   STAGE     the program folder as it is installed: varnock.exe, its DLLs, lib/, assets/,
 ;             fonts/ (the program's own Noto Sans Thai, which it registers for itself at start),
 ;             licenses/
-;   FILELIST  an include with the macro VARNOCK_REMOVE_PROGRAM_FILES (every file and folder of
-;             STAGE, deepest first)
+;   FILELIST  an include with the macros VARNOCK_REMOVE_PROGRAM_FILES (every file and folder of
+;             STAGE, deepest first) and VARNOCK_FIND_HELD_PROGRAM_FILE (every file, for
+;             replace.nsh)
 ;   OUTFILE   the Setup.exe to write
+;   SIGNER    (a signed build) the command that signs a program file in place
 ;
 ; Without administrator rights it installs for the current user into the user's program folder;
 ; run elevated it installs for all users into Program Files. /CurrentUser and /AllUsers choose on
-; the command line, /S runs silently. The user's %APPDATA%\Varnock (configuration and logs) is
-; never touched by an install, and by an uninstall only when the user ticks the box for it.
+; the command line, /S runs silently; replace.nsh lists the exit codes. The user's
+; %APPDATA%\Varnock (configuration and logs) is never touched by an install, and by an uninstall
+; only when the user ticks the box for it.
 ; Nothing goes into Windows' font folder: the program registers its own "Noto Sans Thai" from
 ; fonts\ for itself at every start (the private face wins over an installed one of the same name,
 ; which may lack Latin letters), so no other program sees it and uninstalling leaves no font.
@@ -25,6 +28,11 @@ ManifestDPIAware true
 
 Name "Varnock"
 OutFile "${OUTFILE}"
+; The uninstaller is made here, not at install time: signed before it is packed, the one each
+; installation writes carries the signature.
+!ifdef SIGNER
+  !uninstfinalize '"${SIGNER}" "%1"' = 0
+!endif
 BrandingText "Varnock ${VERSION}"
 
 ; Never asks for elevation; a run that already is elevated defaults to all users (and shows the
@@ -106,25 +114,18 @@ Function FinishPageShow
   ${EndIf}
 FunctionEnd
 
-; Windows keeps a running program's executable from being replaced or deleted: ask the user to
-; close Varnock rather than leave a half-replaced folder. A silent run gives up.
-!macro VARNOCK_WAIT_UNTIL_CLOSED
-  ${If} ${FileExists} "$INSTDIR\varnock.exe"
-  varnock_check_running:
-    ClearErrors
-    FileOpen $0 "$INSTDIR\varnock.exe" a
-    ${If} ${Errors}
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(VARNOCK_RUNNING)" /SD IDCANCEL \
-        IDRETRY varnock_check_running
-      SetErrorLevel 2
-      Abort "$(VARNOCK_RUNNING)"
-    ${EndIf}
-    FileClose $0
-  ${EndIf}
-!macroend
+!include "${__FILEDIR__}/replace.nsh"
+; A file that fails to be written ends the installation (a silent one too) instead of being left
+; at its old version beside new ones.
+AllowSkipFiles off
+
+; First: a running Varnock ends, and no program file is held, before anything changes.
+Section "-Free the program folder" SecFreeFolder
+  Call VarnockCloseRunning
+  Call VarnockWaitForFreeFiles
+SectionEnd
 
 Section "-Varnock" SecProgram
-  !insertmacro VARNOCK_WAIT_UNTIL_CLOSED
   ; Installing over an older version: its program files go first, so none of them lingers.
   ; The settings folder is elsewhere (%APPDATA%\Varnock) and stays.
   !insertmacro VARNOCK_REMOVE_PROGRAM_FILES
@@ -140,7 +141,8 @@ Section "-Varnock" SecProgram
   WriteRegStr SHCTX "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\assets\app.ico"
   WriteRegStr SHCTX "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINST_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  ; In place (_?=), so that the caller waits for the uninstaller and gets its exit code.
+  WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoRepair" 1
   ; The uninstaller speaks the installer's language (MUI saves it only after the pages).
@@ -151,9 +153,15 @@ SectionEnd
 
 !include "${__FILEDIR__}/site_secrets.nsh"
 
+; Last: the program the setup ended runs again.
+Section "-Start again" SecStartAgain
+  Call VarnockStartAgain
+SectionEnd
+
 ; The uninstaller works on the installation it sits in: an all-users one needs administrator
 ; rights, which it asks for by starting itself again elevated (a silent run fails instead).
 Function un.onInit
+  Call un.VarnockFinishRemoval
   StrCpy $R9 $INSTDIR
   !insertmacro MULTIUSER_UNINIT
   StrCpy $INSTDIR $R9
@@ -177,9 +185,8 @@ Function un.onInit
 FunctionEnd
 
 Section "-un.Varnock"
-  !insertmacro VARNOCK_WAIT_UNTIL_CLOSED
+  Call un.VarnockWaitForFreeFiles
   !insertmacro VARNOCK_REMOVE_PROGRAM_FILES
-  Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Varnock.lnk"
   ; The program registers itself here when its login window's autostart box is ticked.
@@ -196,4 +203,9 @@ Section /o "un.$(VARNOCK_UN_SETTINGS)" SecUnSettings
       RMDir /r "$0\Varnock"
     ${EndIf}
   ${EndIf}
+SectionEnd
+
+; Last, after the settings section: the uninstaller itself, and the folder with it.
+Section "-un.Remove the uninstaller"
+  Call un.VarnockRemoveUninstaller
 SectionEnd

@@ -140,4 +140,18 @@ std::string run_program(const std::vector<std::string>& argv, bool must_succeed)
   return output;
 }
 
+int run_for_exit_code(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& environment_changes) {
+  pid_t pid = -1;
+  {
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    pid = spawn(argv, environment_with(environment_changes), actions);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace varnock::test

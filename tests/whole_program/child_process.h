@@ -35,4 +35,10 @@ class ChildProcess {
 // cannot be started, or when it exits with a failure and `must_succeed` is set.
 std::string run_program(const std::vector<std::string>& argv, bool must_succeed = true);
 
+// Runs a program with these environment changes to its end and returns its exit code (-1 when a
+// signal ended it); its output goes nowhere, so programs it leaves running (a Windows program a
+// setup starts) hold no pipe of this process. Throws std::runtime_error when it cannot be started.
+int run_for_exit_code(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& environment_changes = {});
+
 }  // namespace varnock::test

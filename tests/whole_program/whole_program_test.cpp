@@ -625,3 +625,116 @@ TEST_F(WholeProgram, AStartOnAnotherPcOnTheSameConfigurationSaysWhyAndEnds) {
 
 }  // namespace
 }  // namespace varnock::test
+
+namespace varnock::test {
+namespace {
+
+// How an update reaches the program. Under Wine with VARNOCK_WHOLE_PROGRAM_SETUP naming a
+// Setup.exe: that setup, installed for the user first and run again silently over the running
+// program, as an IT officer pushes an update; it ends the program and starts it again itself.
+// Otherwise the request such a setup makes, `varnock --close-for-setup`, then a start as the
+// setup's.
+struct Updater {
+  ProgramUnderTest program;
+  std::string setup_command;  // under Wine with a Setup.exe: "set APPDATA=...&& Setup.exe /S ..."
+  std::vector<std::string> close_request;
+  std::map<std::string, std::string> close_environment;
+};
+
+Updater updater(const fs::path& appdata, const fs::path& install_dir) {
+  Updater out{program_under_test(appdata), {}, {}, {}};
+  const char* setup = std::getenv("VARNOCK_WHOLE_PROGRAM_SETUP");
+  if (out.program.windows && setup != nullptr && *setup != '\0') {
+    out.setup_command = "set APPDATA=" + windows_path(appdata) + "&& " + windows_path(setup) +
+                        " /S /CurrentUser /D=" + windows_path(install_dir);
+    const std::string start =
+        "set APPDATA=" + windows_path(appdata) + "&& " + windows_path(install_dir / "varnock.exe");
+    out.program.argv = {VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "cmd", "/c", start};
+  } else if (out.program.windows) {
+    out.close_request = out.program.argv;
+    out.close_request.back() += " --close-for-setup";
+  } else {
+    out.close_request = {out.program.argv.front(), "--close-for-setup"};
+    out.close_environment = out.program.environment;
+  }
+  return out;
+}
+
+int run_setup(const Updater& update) {
+  return run_for_exit_code(
+      {VARNOCK_SOURCE_DIR "/scripts/windows/wine-run", "cmd", "/c", update.setup_command});
+}
+
+TEST_F(WholeProgram, AnUpdateDuringASendDeliversThatReportOnceAndTheProgramRunsAgain) {
+  create_ward_visits();
+  const Updater update = updater(appdata_, run_dir_ / "installed");
+  FakeBotApi api;
+  // The report's request arrives; its answer takes a while: the update comes in between. A setup
+  // under Wine takes several seconds to start.
+  api.set_default_reply(Reply::slow(update.program.windows ? seconds(30) : seconds(8)));
+  if (!update.setup_command.empty()) {
+    ASSERT_EQ(run_setup(update), 0) << "the first installation";
+  }
+
+  const FireMinute minute = next_fire_minute();
+  const std::string password = random_password();
+  constexpr std::string_view JOB = "รายงานก่อนอัปเดต";
+  {
+    Json config = prepared_config(api.url(), password, minute.token, THAI_WEEKDAYS[0]);
+    config["jobs"] = Json::array({job(JOB, Json::array(), {minute.token},
+                                      {{"bot_token", TOKEN_A},
+                                       {"chat_id", CHAT_A},
+                                       {"message", TEMPLATE_A},
+                                       {"sql", "SELECT ward, visits, day FROM ward_visits"}})});
+    std::ofstream out(app_dir_ / "config.json", std::ios::binary);
+    out << config.dump(2);
+  }
+  ChildProcess app(update.program.argv, update.program.environment,
+                   run_dir_ / "varnock-output.txt");
+  ASSERT_TRUE(type_login(app, update.program, password));
+  ASSERT_LT(Clock::now(), minute.at) << "start-up and login ran past the minute the job waits for";
+  ASSERT_TRUE(
+      wait_until([&] { return !requests_to(api, CHAT_A).empty(); }, minute.at + seconds(40)))
+      << "the report's send did not begin";
+  const std::string config_before = read_file(app_dir_ / "config.json");
+
+  const auto asked = Clock::now();
+  if (!update.setup_command.empty()) {
+    EXPECT_EQ(run_setup(update), 0) << "the silent update over the running program";
+  } else {
+    EXPECT_EQ(run_for_exit_code(update.close_request, update.close_environment), 10)
+        << "the close request found no program, or the program did not end";
+  }
+  const std::string log = read_file(app_log_);
+  const std::string sent =
+      "[" + std::string(JOB) + "] ส่งแล้ว (3/3 แถว) → " + std::string(DEFAULT_UNIT);
+  const std::string closed = "ตัวติดตั้ง Varnock ขอให้ปิดเพื่อติดตั้งรุ่นใหม่";
+  EXPECT_GE(Clock::now() - asked, seconds(3)) << "the program ended without waiting for its send";
+  EXPECT_EQ(count_occurrences(log, sent), 1u) << log;
+  EXPECT_EQ(count_occurrences(log, closed), 1u) << log;
+  EXPECT_LT(log.find(closed), log.find(sent)) << "the close came before the send finished";
+  EXPECT_EQ(log.find("ส่งไม่ครบ"), std::string::npos) << log;
+  EXPECT_EQ(read_file(app_dir_ / "config.json"), config_before);
+
+  // Running again, for the same user: the setup started it, or it starts as the setup would.
+  std::optional<ChildProcess> again;
+  if (update.setup_command.empty()) {
+    again.emplace(update.program.argv, update.program.environment, run_dir_ / "again-output.txt");
+  }
+  const bool login_again = wait_until([] { return find_window_by_title("เข้าสู่ระบบ").has_value(); },
+                                      Clock::now() + seconds(60));
+  save_screenshot(run_dir_ / "after-update.png");
+  std::this_thread::sleep_for(seconds(2));  // a second copy of the report would arrive meanwhile
+  end_program(again ? *again : app, update.program);
+  app.stop();
+
+  EXPECT_TRUE(login_again) << "the program did not run again after the update";
+  const auto to_a = requests_to(api, CHAT_A);
+  ASSERT_EQ(to_a.size(), 1u) << "the report arrives once";
+  EXPECT_TRUE(to_a[0].delivered);
+  EXPECT_EQ(read_file(app_dir_ / "config.json"), config_before);
+  EXPECT_EQ(read_file(app_log_).find(log), 0u) << "the log lost lines across the update";
+}
+
+}  // namespace
+}  // namespace varnock::test

@@ -39,6 +39,9 @@ inline constexpr std::string_view CLOSE_WAITING_TEXT = "รอรายงาน
 inline constexpr std::string_view CLOSE_WAITING_END_TEXT = " งาน ให้ส่งเสร็จก่อนปิดโปรแกรม";
 inline constexpr std::string_view CLOSE_WAIT_OVER_TEXT =
     "รอครบเวลาแล้ว แต่รายงานยังส่งไม่เสร็จ: หยุดส่งและปิดโปรแกรม";
+// A setup asked the program to end (an update): logged before the close.
+inline constexpr std::string_view CLOSE_FOR_SETUP_TEXT =
+    "โปรแกรมปิด: ตัวติดตั้ง Varnock ขอให้ปิดเพื่อติดตั้งรุ่นใหม่ (รายงานที่กำลังส่งจะส่งให้เสร็จก่อน)";
 inline constexpr std::string_view CLOSE_WAIT_CANCELLED_TEXT = "ยกเลิกการปิดโปรแกรม: ทำงานต่อตามปกติ";
 
 }  // namespace varnock::ui

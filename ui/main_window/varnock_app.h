@@ -108,6 +108,9 @@ class VarnockApp {
   // The root window's close button. With runs sending, asks whether to wait for them (up to
   // CLOSE_WAIT_LIMIT), stop them now, or keep the window; without, closes at once.
   void on_close_request();
+  // A setup's request to end: no question; runs under way are waited for as the question's "wait"
+  // answer does, then the rest recorded as cut short.
+  void close_for_setup();
   // Logs each run under way as cut short and records it in the history: the program ends now.
   void _record_runs_cut_short();
   // How long closing waits for runs before it stops them: a report normally goes out within

@@ -55,6 +55,11 @@ void VarnockApp::on_close_request() {
   }
 }
 
+void VarnockApp::close_for_setup() {
+  logmsg(std::string(CLOSE_FOR_SETUP_TEXT));
+  _wait_for_runs_then_close();
+}
+
 void VarnockApp::_wait_for_runs_then_close() {
   if (!close_timer_.empty()) return;  // already waiting: the first deadline holds
   const std::size_t sending = run_host_->running_jobs().size();

@@ -1,5 +1,6 @@
 // Closing the main window with its close button: at once without runs; with runs under way, the
-// question and each of its answers (wait, stop, keep the window).
+// question and each of its answers (wait, stop, keep the window). A setup's request to end closes
+// without a question, as the answer "wait" does.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +176,23 @@ TEST_F(ClosingTest, CancellingWhileWaitingKeepsTheWindowForGood) {
   EXPECT_FALSE(window_closed());
   EXPECT_EQ(host_->running_jobs().size(), 2u);
   EXPECT_EQ(lines().size(), 2u);
+}
+
+TEST_F(ClosingTest, ASetupsRequestAsksNothingAndWaitsForTheRunsWithinTheBound) {
+  open_two_jobs(silent_database());
+  app().close_wait_limit = 500ms;
+  start_both_runs();
+
+  app().close_for_setup();
+  ASSERT_TRUE(run_until([&] { return window_closed(); }, 30s));
+  EXPECT_TRUE(boxes().calls().empty());
+  const Strings logged = lines();
+  ASSERT_EQ(logged.size(), 5u) << ::testing::PrintToString(logged);
+  EXPECT_EQ(logged[0], "โปรแกรมปิด: ตัวติดตั้ง Varnock ขอให้ปิดเพื่อติดตั้งรุ่นใหม่ (รายงานที่กำลังส่งจะส่งให้เสร็จก่อน)");
+  EXPECT_EQ(logged[1], WAITING_LINE);
+  EXPECT_EQ(logged[2], WAIT_OVER_LINE);
+  EXPECT_EQ(count_starting("[เช้า] ส่งไม่ครบ: "), 1u);
+  EXPECT_EQ(count_starting("[เย็น] ส่งไม่ครบ: "), 1u);
 }
 
 }  // namespace
