@@ -1,8 +1,9 @@
 # Installed layout and the Debian package.
 #
 #   bin/varnock
-#   share/varnock/assets/{app.ico,app-32.png,app-256.png}   found at run time as ../share/varnock
-#                                                            beside the executable's folder
+#   share/varnock/assets/{app.ico,app-*.png}   found at run time as ../share/varnock beside the
+#                                              executable's folder; the window icon and the logo
+#                                              at 100, 125, 150 and 200 % scaling
 #   share/applications/varnock.desktop
 #   share/icons/hicolor/{32x32,256x256}/apps/varnock.png
 #
@@ -12,8 +13,8 @@ include(GNUInstallDirs)
 set(VARNOCK_INSTALL_DATA share)
 
 install(TARGETS varnock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES assets/app.ico assets/app-32.png assets/app-256.png
-        DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/assets)
+file(GLOB varnock_scaled_assets ${PROJECT_SOURCE_DIR}/assets/app-*.png)
+install(FILES assets/app.ico ${varnock_scaled_assets} DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/assets)
 install(FILES packaging/varnock.desktop DESTINATION ${VARNOCK_INSTALL_DATA}/applications)
 install(FILES assets/app-256.png DESTINATION ${VARNOCK_INSTALL_DATA}/icons/hicolor/256x256/apps
         RENAME varnock.png)
