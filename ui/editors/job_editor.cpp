@@ -127,7 +127,7 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   interp.call("ttk::label", times_row + ".extra_label", "-text", "หรือระบุเพิ่ม (17:45,22:16)");
   interp.call("pack", times_row + ".extra_label", "-side", "left", "-padx", px.pair(6, 0));
   times_extra_ = times_row + ".extra";
-  interp.call("ttk::entry", times_extra_, "-width", 12);
+  interp.call("ttk::entry", times_extra_, "-width", 30);
   interp.call("pack", times_extra_, "-side", "left", "-fill", "x", "-expand", true, "-padx", px(6));
   set_entry(times_extra_, extra_times_text(times));
 
