@@ -458,7 +458,8 @@ TEST_F(LaptopScreenTest, TheLoginWindowIsWholeWithItsLogoNoticesAndSettingsButto
       interp(), ".", cfg, [] {}, services);
   settle(login.path());
   // The administrator's chord shows the settings button under the login button.
-  interp().call("event", "generate", login.path(), "<Control-Shift-KeyPress-B>");
+  interp().call("focus", "-force", login.ent_user());
+  interp().call("event", "generate", login.ent_user(), "<Control-Shift-KeyPress-B>");
   update();
   ASSERT_EQ(interp().call("winfo", "ismapped", login.btn_settings()), "1");
   expect_window_whole(login.path());
