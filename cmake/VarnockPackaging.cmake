@@ -1,8 +1,9 @@
 # Installed layout and the Debian package.
 #
 #   bin/varnock
-#   share/varnock/assets/{app.ico,app-32.png,app-256.png}   found at run time as ../share/varnock
-#                                                            beside the executable's folder
+#   share/varnock/assets/{app.ico,app-*.png}   found at run time as ../share/varnock beside the
+#                                              executable's folder; the window icon and the logo
+#                                              at 100, 125, 150 and 200 % scaling
 #   share/varnock/fonts/NotoSansThai-{Regular,Bold}.ttf      the chart's face (the program's own,
 #                                                            the same as on Windows) and its licence
 #   share/applications/varnock.desktop
@@ -14,8 +15,8 @@ include(GNUInstallDirs)
 set(VARNOCK_INSTALL_DATA share)
 
 install(TARGETS varnock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES assets/app.ico assets/app-32.png assets/app-256.png
-        DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/assets)
+file(GLOB varnock_scaled_assets ${PROJECT_SOURCE_DIR}/assets/app-*.png)
+install(FILES assets/app.ico ${varnock_scaled_assets} DESTINATION ${VARNOCK_INSTALL_DATA}/varnock/assets)
 # The face is installed with the program, so building the program builds it.
 add_dependencies(varnock thai_face)
 install(FILES ${PROJECT_BINARY_DIR}/fonts/NotoSansThai-Regular.ttf

@@ -7,7 +7,7 @@
 #                               executable)
 #   lib/tcl8/8.5/msgcat-*.tm    the message catalogue module (Tk's dialogs and the passphrase
 #                               prompt use it)
-#   assets/                     app.ico, app-32.png, app-256.png
+#   assets/                     app.ico, app-32.png, app-256.png and both at 125-200 % scaling
 #   fonts/                      the program's own "Noto Sans Thai" (Regular, Bold; built by
 #                               scripts/windows/thai-face from Debian's fonts) and its licence
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -20,7 +20,7 @@ file(COPY "${_p}/lib/tcl8.6" "${_p}/lib/tk8.6" DESTINATION ${PROJECT_BINARY_DIR}
      PATTERN demos EXCLUDE)
 file(GLOB _msgcat "${_p}/lib/tcl8/8.5/msgcat-*.tm")
 file(COPY ${_msgcat} DESTINATION ${PROJECT_BINARY_DIR}/lib/tcl8/8.5)
-file(COPY ${PROJECT_SOURCE_DIR}/assets/app.ico ${PROJECT_SOURCE_DIR}/assets/app-32.png
-     ${PROJECT_SOURCE_DIR}/assets/app-256.png DESTINATION ${PROJECT_BINARY_DIR}/assets)
+file(GLOB varnock_assets ${PROJECT_SOURCE_DIR}/assets/app.ico ${PROJECT_SOURCE_DIR}/assets/app-*.png)
+file(COPY ${varnock_assets} DESTINATION ${PROJECT_BINARY_DIR}/assets)
 
 # fonts/ is built on both systems: cmake/VarnockThaiFace.cmake (included by chart/).

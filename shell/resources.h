@@ -8,8 +8,11 @@
 
 namespace varnock::shell {
 
-// The icon assets, in the order they are copied.
-inline constexpr std::array<const char*, 3> ASSET_FILES = {"app.ico", "app-32.png", "app-256.png"};
+// The icon assets, in the order they are copied: the icon file, then the window icon and the logo
+// at 100 %, then both at 125, 150 and 200 % (scaled_icons.h).
+inline constexpr std::array<const char*, 9> ASSET_FILES = {
+    "app.ico",    "app-32.png",  "app-256.png", "app-40.png", "app-320.png",
+    "app-48.png", "app-384.png", "app-64.png",  "app-512.png"};
 
 // The first folder holding "assets/": the executable's own folder (a packaged program, or a build
 // tree whose assets were copied beside it), then "../share/varnock" from it (an installed tree),

@@ -4,6 +4,7 @@ target_sources(varnock_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/executable_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logo_assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scaled_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_end.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_icon.cpp)
 # A development build finds its assets in the source folder when none lie beside the executable.

@@ -20,6 +20,7 @@
 #include "shell/program_fonts.h"
 #include "shell/resources.h"
 #include "shell/run_history_file.h"
+#include "shell/scaled_icons.h"
 #include "shell/session_end.h"
 #include "shell/single_instance.h"
 #include "shell/site_secrets_start.h"
@@ -28,6 +29,8 @@
 #include "ui/main_window/messages.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/bring_to_front.h"
+#include "ui/widgets/screen_length.h"
+#include "ui/widgets/system_dpi.h"
 #include "ui/widgets/system_notices.h"
 #include "ui/widgets/thai_font.h"
 
@@ -189,6 +192,8 @@ ui::SystemNoticeHandlers session_end_handlers(Session& session) {
 
 void prepare_root(ui::tk::Interp& interp) {
   set_app_user_model_id();
+  // Before the icons are picked and the fonts sized: both follow the desktop's DPI.
+  ui::follow_system_dpi(interp);
   set_window_icon(interp, ".");
   ensure_logo_assets();
   apply_startup_fonts(interp);
@@ -203,7 +208,11 @@ ui::LoginServices login_services(ui::tk::Interp& interp) {
   services.set_window_icon = [&interp](const std::string& window) {
     set_window_icon(interp, window);
   };
-  services.logo_files = {get_logo_dir() / "app-256.png", resource_path("assets", "app-256.png")};
+  // The logo drawn for the screen's scaling, else the nearest one there is.
+  for (const ScaledIcon& icon : icons_nearest(ui::ScreenLength(interp).factor())) {
+    services.logo_files.push_back(get_logo_dir() / icon.logo);
+    services.logo_files.push_back(resource_path("assets", icon.logo));
+  }
   services.is_startup_enabled = [] { return is_startup_enabled(); };
   services.enable_startup = [] { enable_startup(); };
   services.disable_startup = [] { disable_startup(); };

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "shell/resources.h"
+#include "shell/scaled_icons.h"
+#include "ui/widgets/screen_length.h"
 
 namespace varnock::shell {
 
@@ -21,7 +23,16 @@ bool file_exists(const std::filesystem::path& path) {
 
 void set_window_icon(ui::tk::Interp& interp, const std::string& window) {
   const std::filesystem::path ico = resource_path("assets", "app.ico");
-  const std::filesystem::path png = resource_path("assets", "app-32.png");
+  // The picture drawn for this screen's scaling, else the nearest one there is.
+  std::filesystem::path png;
+  try {
+    for (const ScaledIcon& icon : icons_nearest(ui::ScreenLength(interp).factor())) {
+      png = resource_path("assets", icon.window_icon);
+      if (file_exists(png)) break;
+    }
+  } catch (const std::exception&) {  // Tk has no scaling to give: the 100 % picture
+    png = resource_path("assets", SCALED_ICONS.front().window_icon);
+  }
   if (file_exists(ico)) {
     try {
       interp.call("wm", "iconbitmap", window, path_text(ico));

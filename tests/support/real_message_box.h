@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/tk/interp.h"
 
@@ -12,6 +13,17 @@ namespace varnock::test {
 
 // The title of the message box open now in this UI thread, if one is.
 std::optional<std::string> open_message_box_title(ui::tk::Interp& interp);
+
+// Where the message box open now lies on the screen, its frame included where the system says
+// (Windows), and its buttons' areas; nothing when no box is open.
+struct MessageBoxArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  std::vector<MessageBoxArea> buttons;
+};
+std::optional<MessageBoxArea> open_message_box_area(ui::tk::Interp& interp);
 
 // Presses the button ("ok", "yes", "no", "cancel") of the message box open now, as a click would;
 // false when no box is open or it has no such button. (It does not throw: it is meant for timer

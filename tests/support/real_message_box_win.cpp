@@ -50,6 +50,20 @@ std::optional<std::string> open_message_box_title(ui::tk::Interp&) {
   return util::from_wide(title);
 }
 
+std::optional<MessageBoxArea> open_message_box_area(ui::tk::Interp&) {
+  HWND box = open_box();
+  RECT frame{};
+  if (box == nullptr || !GetWindowRect(box, &frame)) return std::nullopt;
+  MessageBoxArea area{frame.left, frame.top, frame.right, frame.bottom, {}};
+  for (const auto& [name, id] : BUTTON_IDS) {
+    HWND control = GetDlgItem(box, id);
+    RECT button{};
+    if (control != nullptr && IsWindowVisible(control) && GetWindowRect(control, &button))
+      area.buttons.push_back({button.left, button.top, button.right, button.bottom, {}});
+  }
+  return area;
+}
+
 bool press_message_box_button(ui::tk::Interp&, std::string_view button) {
   HWND box = open_box();
   for (const auto& [name, id] : BUTTON_IDS) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/dpi_awareness.h"
 #include "tests/support/test_env.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +57,7 @@ TkHarness::DisplaySetter::DisplaySetter(const char* display_dir) {
   if (!(in >> display)) {
     throw std::runtime_error("no test display at " + path + " (run the test through ctest)");
   }
+  declare_system_dpi_aware();  // before Tk reads the DPI
   // Set before any thread of the test starts. (Under Wine the display is the one Wine was started
   // with; scripts/windows/wine-run takes it from the same file.)
   set_env("DISPLAY", display);

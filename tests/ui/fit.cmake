@@ -1,5 +1,6 @@
-# What fits a laptop's screen: the main window and its dialogs on a 1366x768 display with a
-# window manager (the gui_laptop fixture), measured as a user sees them.
+# What fits a screen: the main window and its dialogs on a display with a window manager, measured
+# as a user sees them. Each test on its own on the laptop's 1366x768 at 96 DPI (the gui_laptop
+# fixture), then the whole program once on each screen of VARNOCK_TEST_SCREENS (display scaling).
 varnock_add_gtest(ui_fit_tests LABELS gui_laptop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fit/laptop_screen_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/editors/editors_fixture.cpp
@@ -9,3 +10,20 @@ set(fit_lock_file "${CMAKE_CURRENT_BINARY_DIR}/ui_fit_tests_lock.cmake")
 file(WRITE "${fit_lock_file}"
   "if(ui_fit_tests_TESTS)\n  set_tests_properties(\${ui_fit_tests_TESTS} PROPERTIES RESOURCE_LOCK laptop_screen)\nendif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${fit_lock_file}")
+foreach(screen ${VARNOCK_TEST_SCREENS})
+  string(REPLACE "@" ";" screen_parts "${screen}")
+  list(GET screen_parts 0 screen_size)
+  list(GET screen_parts 1 screen_dpi)
+  set(screen_dir "${CMAKE_BINARY_DIR}/test-xvfb-screen-${screen_size}-${screen_dpi}")
+  add_test(NAME ui_fit_tests.${screen} COMMAND ui_fit_tests)
+  set(screen_environment "VARNOCK_TEST_SCREEN_DIR=${screen_dir}")
+  # Under Wine the display is chosen by scripts/windows/wine-run, and the DPI is the prefix's
+  # LogPixels, as Windows' display scaling sets it.
+  if(WIN32)
+    list(APPEND screen_environment "VARNOCK_WINE_DISPLAY_DIR=${screen_dir}"
+         "VARNOCK_WINE_DPI=${screen_dpi}")
+  endif()
+  set_tests_properties(ui_fit_tests.${screen} PROPERTIES LABELS gui_screens
+                       FIXTURES_REQUIRED gui_screen_${screen} ENVIRONMENT "${screen_environment}"
+                       TIMEOUT 900)
+endforeach()

@@ -8,6 +8,7 @@
 #include "ui/dialogs/password_prompt.h"
 #include "ui/dialogs/secret_prompt.h"
 #include "ui/tk/message_box.h"
+#include "ui/widgets/screen_length.h"
 #include "ui/widgets/thai_font.h"
 #include "ui/widgets/widget_path.h"
 #include "util/text.h"
@@ -38,29 +39,33 @@ LoginDialog::LoginDialog(tk::Interp& interp, const std::string& master, config::
   const std::string& w = path();
   interp.call("wm", "title", w, LOGIN_TITLE);
   interp.call("wm", "resizable", w, false, false);
-  // Fixed before any content, so the window keeps this size whatever its content asks for.
-  interp.call("wm", "geometry", w, _center(WIDTH, HEIGHT));
-  interp.call(w, "configure", "-padx", 16, "-pady", 16);
+  const ScreenLength px(interp);
+  // Fixed before any content, so the window keeps this size whatever its content asks for; once
+  // built, it grows where the content needs more at this screen's scale.
+  interp.call("wm", "geometry", w, _center(px(WIDTH), px(HEIGHT)));
+  interp.call(w, "configure", "-padx", px(16), "-pady", px(16));
   if (services_.set_window_icon) services_.set_window_icon(w);
 
   interp.call("ttk::label", w + ".header", "-text", "Varnock", "-font",
               tk::make_list(thai_font_family(interp), 16, "bold"));
-  interp.call("pack", w + ".header", "-pady", tk::make_list(0, 10));
+  interp.call("pack", w + ".header", "-pady", px.pair(0, 10));
   show_logo();
 
   const std::string form = w + ".form";
   interp.call("ttk::frame", form);
   interp.call("pack", form, "-expand", true);
   interp.call("ttk::label", form + ".user_label", "-text", "ผู้ใช้");
-  interp.call("grid", form + ".user_label", "-row", 0, "-column", 0, "-sticky", "w", "-pady", 6);
+  interp.call("grid", form + ".user_label", "-row", 0, "-column", 0, "-sticky", "w", "-pady",
+              px(6));
   ent_user_ = form + ".user";
   interp.call("ttk::entry", ent_user_, "-width", 28);
-  interp.call("grid", ent_user_, "-row", 0, "-column", 1, "-pady", 6, "-padx", 4);
+  interp.call("grid", ent_user_, "-row", 0, "-column", 1, "-pady", px(6), "-padx", px(4));
   interp.call("ttk::label", form + ".pass_label", "-text", "รหัสผ่าน");
-  interp.call("grid", form + ".pass_label", "-row", 1, "-column", 0, "-sticky", "w", "-pady", 6);
+  interp.call("grid", form + ".pass_label", "-row", 1, "-column", 0, "-sticky", "w", "-pady",
+              px(6));
   ent_pass_ = form + ".pass";
   interp.call("ttk::entry", ent_pass_, "-width", 28, "-show", "*");
-  interp.call("grid", ent_pass_, "-row", 1, "-column", 1, "-pady", 6, "-padx", 4);
+  interp.call("grid", ent_pass_, "-row", 1, "-column", 1, "-pady", px(6), "-padx", px(4));
 
   // The box shows the registration as it is now; it is not read again later.
   auto_start_var_ = interp.unique_name("autostart");
@@ -70,18 +75,22 @@ LoginDialog::LoginDialog(tk::Interp& interp, const std::string& master, config::
   interp.call("ttk::checkbutton", chk_autostart_, "-text", "เริ่มโปรแกรมอัตโนมัติ", "-variable",
               auto_start_var_, "-command", command([this] { _toggle_startup(); }));
   interp.call("grid", chk_autostart_, "-row", 2, "-column", 1, "-sticky", "w", "-pady",
-              tk::make_list(4, 0));
+              px.pair(4, 0));
 
   btn_login_ = w + ".login";
   interp.call("ttk::button", btn_login_, "-text", LOGIN_TITLE, "-command",
               command([this] { _do_login(); }));
-  interp.call("pack", btn_login_, "-pady", 10);
+  interp.call("pack", btn_login_, "-pady", px(10));
   // Created now, placed only when the administrator's chord reveals it.
   btn_settings_ = w + ".settings";
   interp.call("ttk::button", btn_settings_, "-text", "ตั้งค่า (ผู้ใช้ + ฐานข้อมูล)", "-command",
               command([this] { _open_settings(); }));
 
   show_notices();
+  // Room for the settings button too, which the administrator's chord adds below.
+  interp.call("pack", btn_settings_, "-pady", px.pair(4, 0));
+  _place(WIDTH, HEIGHT);
+  interp.call("pack", "forget", btn_settings_);
 
   bind("all", SETTINGS_CHORD, [this] { _toggle_settings(); });
   bind(w, "<Return>", [this] { _do_login(); });
@@ -107,7 +116,7 @@ void LoginDialog::show_logo() {
       if (!std::filesystem::exists(file, error)) continue;
       logo_ = interp().call("image", "create", "photo", "-file", utf8_path(file));
       interp().call("ttk::label", path() + ".logo", "-image", logo_);
-      interp().call("pack", path() + ".logo", "-pady", tk::make_list(0, 10));
+      interp().call("pack", path() + ".logo", "-pady", ScreenLength(interp()).pair(0, 10));
       return;
     }
   } catch (const std::exception&) {
@@ -120,13 +129,12 @@ void LoginDialog::show_notices() {
   std::string text;
   for (const std::string& line : services_.notices) text += (text.empty() ? "" : "\n") + line;
   lbl_notices_ = path() + ".notices";
+  const ScreenLength px(interp());
+  // The window then grows taller rather than cut them: the lines come last and would be the
+  // first to go.
   interp().call("ttk::label", lbl_notices_, "-text", text, "-foreground", NOTICE_COLOUR,
-                "-wraplength", WIDTH - 40, "-justify", "left");
-  interp().call("pack", lbl_notices_, "-pady", tk::make_list(6, 0), "-fill", "x");
-  // Taller rather than cut: the lines come last and would be the first to go.
-  interp().call("update", "idletasks");
-  const int needed = std::stoi(interp().call("winfo", "reqheight", path()));
-  if (needed > HEIGHT) interp().call("wm", "geometry", path(), _center(WIDTH, needed));
+                "-wraplength", px(WIDTH - 40), "-justify", "left");
+  interp().call("pack", lbl_notices_, "-pady", px.pair(6, 0), "-fill", "x");
 }
 
 void LoginDialog::release_logo() noexcept {
@@ -173,7 +181,7 @@ void LoginDialog::_on_close() {
 void LoginDialog::_toggle_settings() {
   settings_visible_ = !settings_visible_;
   if (settings_visible_) {
-    interp().call("pack", btn_settings_, "-pady", tk::make_list(4, 0));
+    interp().call("pack", btn_settings_, "-pady", ScreenLength(interp()).pair(4, 0));
   } else {
     interp().call("pack", "forget", btn_settings_);
   }

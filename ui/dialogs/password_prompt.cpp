@@ -14,7 +14,8 @@ proc ::varnock::ask_password {parent title text} {
     set w [expr {$parent eq "." ? "" : $parent}].varnock_password
     if {[winfo exists $w]} {destroy $w}
     set ::varnock::password_answer ""
-    toplevel $w -padx 12 -pady 12
+    # Points, not pixels: 0.75 of the pixels at 96 DPI, so the pads grow with the screen's DPI.
+    toplevel $w -padx 9p -pady 9p
     wm withdraw $w
     wm title $w $title
     wm resizable $w 0 0
@@ -26,10 +27,10 @@ proc ::varnock::ask_password {parent title text} {
     ttk::frame $w.buttons
     ttk::button $w.buttons.ok -text $ok -command {set ::varnock::password_answer ok}
     ttk::button $w.buttons.cancel -text $cancel -command {set ::varnock::password_answer cancel}
-    pack $w.text -anchor w -pady {0 6}
+    pack $w.text -anchor w -pady {0 4.5p}
     pack $w.entry -fill x
-    pack $w.buttons -pady {10 0}
-    pack $w.buttons.ok $w.buttons.cancel -side left -padx 4
+    pack $w.buttons -pady {7.5p 0}
+    pack $w.buttons.ok $w.buttons.cancel -side left -padx 3p
     bind $w <Return> {set ::varnock::password_answer ok}
     bind $w <KP_Enter> {set ::varnock::password_answer ok}
     bind $w <Escape> {set ::varnock::password_answer cancel}

@@ -14,6 +14,7 @@
 #include "ui/dialogs/secret_prompt.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/labeled_entry.h"
+#include "ui/widgets/screen_length.h"
 #include "ui/widgets/widget_path.h"
 
 namespace varnock::ui {
@@ -25,6 +26,9 @@ constexpr const char* PORT_NOT_WHOLE = "Port ต้องเป็นเลข�
 constexpr const char* RETRY_LABEL = "ลองส่งใหม่อัตโนมัติเมื่อส่งไม่สำเร็จ (1, 2, 5, 10 นาที)";
 // The check box's row, taken from the tabs so that they keep their content whole.
 constexpr int RETRY_ROW_HEIGHT = 30;
+// The designed size, in pixels at 96 DPI.
+constexpr int WIDTH = 520;
+constexpr int HEIGHT = 420 + RETRY_ROW_HEIGHT;
 
 config::Json& users_array(config::Document& cfg) {
   config::Json& users = cfg.root()["users"];
@@ -57,8 +61,9 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   interp.call("wm", "title", w, "ตั้งค่า - ผู้ใช้ + ฐานข้อมูล");
   if (set_window_icon_) set_window_icon_(w);
   interp.call("wm", "resizable", w, false, false);
-  interp.call("wm", "geometry", w, _center(520, 420 + RETRY_ROW_HEIGHT));
-  interp.call(w, "configure", "-padx", 10, "-pady", 10);
+  const ScreenLength px(interp);
+  interp.call("wm", "geometry", w, _center(px(WIDTH), px(HEIGHT)));
+  interp.call(w, "configure", "-padx", px(10), "-pady", px(10));
 
   notebook_ = w + ".tabs";
   interp.call("ttk::notebook", notebook_);
@@ -71,14 +76,14 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   // Not exporting the selection keeps the chosen row while text is selected in another field.
   interp.call("listbox", users_list_, "-height", 8, "-selectmode", "single", "-exportselection",
               false);
-  interp.call("pack", users_list_, "-fill", "x", "-padx", 6, "-pady", 6);
+  interp.call("pack", users_list_, "-fill", "x", "-padx", px(6), "-pady", px(6));
   const std::string user_buttons = users_tab + ".buttons";
   interp.call("ttk::frame", user_buttons);
-  interp.call("pack", user_buttons, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
+  interp.call("pack", user_buttons, "-fill", "x", "-padx", px(6), "-pady", px.pair(0, 6));
   btn_add_ = button(user_buttons + ".add", "เพิ่มผู้ใช้", &SettingsDialog::_add_user);
   interp.call("pack", btn_add_, "-side", "left");
   btn_edit_ = button(user_buttons + ".edit", "แก้ไข", &SettingsDialog::_edit_user);
-  interp.call("pack", btn_edit_, "-side", "left", "-padx", 6);
+  interp.call("pack", btn_edit_, "-side", "left", "-padx", px(6));
   btn_delete_ = button(user_buttons + ".delete", "ลบ", &SettingsDialog::_del_user);
   interp.call("pack", btn_delete_, "-side", "left");
   btn_passphrase_ =
@@ -96,22 +101,24 @@ SettingsDialog::SettingsDialog(tk::Interp& interp, const std::string& master, co
   db_pass_ = _labeled_entry(interp, db_tab, "Password", shown.password, "*");
   db_name_ = _labeled_entry(interp, db_tab, "Database", shown.database);
   btn_test_ = button(db_tab + ".test", TEST_TITLE, &SettingsDialog::_test_conn);
-  interp.call("pack", btn_test_, "-pady", 6);
+  interp.call("pack", btn_test_, "-pady", px(6));
 
   btn_save_ = button(w + ".save", "บันทึก", &SettingsDialog::_save);
   // Packed before the notebook, from the bottom: a dialog cut down to a small screen takes the
   // room from the tabs and keeps its closing button.
-  interp.call("pack", btn_save_, "-side", "bottom", "-pady", 10, "-before", notebook_);
+  interp.call("pack", btn_save_, "-side", "bottom", "-pady", px(10), "-before", notebook_);
 
   // Below the tabs: it is neither a user nor a database setting, and "บันทึก" stores it.
   retry_var_ = interp.unique_name("retry_failed_runs");
   interp.set_bool(retry_var_, config::retry_failed_runs(cfg_));
   chk_retry_ = w + ".retry";
   interp.call("ttk::checkbutton", chk_retry_, "-text", RETRY_LABEL, "-variable", retry_var_);
-  interp.call("pack", chk_retry_, "-side", "bottom", "-anchor", "w", "-padx", 6, "-pady",
-              tk::make_list(6, 0), "-before", notebook_);
+  interp.call("pack", chk_retry_, "-side", "bottom", "-anchor", "w", "-padx", px(6), "-pady",
+              px.pair(6, 0), "-before", notebook_);
 
   _refresh_users();
+  // The tabs' rows and buttons grow with the fonts at a larger scale: never cut below them.
+  _place(WIDTH, HEIGHT);
 }
 
 SettingsDialog::~SettingsDialog() {

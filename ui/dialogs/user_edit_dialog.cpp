@@ -1,5 +1,6 @@
 #include "ui/dialogs/user_edit_dialog.h"
 
+#include "ui/widgets/screen_length.h"
 #include "ui/widgets/widget_path.h"
 #include "util/text.h"
 
@@ -14,31 +15,32 @@ UserEditDialog::UserEditDialog(tk::Interp& interp, const std::string& master,
   interp.call("wm", "title", w, title);
   if (set_window_icon) set_window_icon(w);
   interp.call("wm", "resizable", w, false, false);
-  interp.call(w, "configure", "-padx", 10, "-pady", 10);
+  const ScreenLength px(interp);
+  interp.call(w, "configure", "-padx", px(10), "-pady", px(10));
 
   interp.call("ttk::label", w + ".user_label", "-text", "user:");
-  interp.call("grid", w + ".user_label", "-row", 0, "-column", 0, "-sticky", "e", "-padx", 4,
-              "-pady", 6);
+  interp.call("grid", w + ".user_label", "-row", 0, "-column", 0, "-sticky", "e", "-padx", px(4),
+              "-pady", px(6));
   ent_user_ = w + ".user";
   interp.call("ttk::entry", ent_user_, "-width", 28);
   interp.call(ent_user_, "insert", 0, username);
-  interp.call("grid", ent_user_, "-row", 0, "-column", 1, "-pady", 6);
+  interp.call("grid", ent_user_, "-row", 0, "-column", 1, "-pady", px(6));
 
   interp.call("ttk::label", w + ".pass_label", "-text", "password:");
-  interp.call("grid", w + ".pass_label", "-row", 1, "-column", 0, "-sticky", "e", "-padx", 4,
-              "-pady", 6);
+  interp.call("grid", w + ".pass_label", "-row", 1, "-column", 0, "-sticky", "e", "-padx", px(4),
+              "-pady", px(6));
   ent_pass_ = w + ".pass";
   interp.call("ttk::entry", ent_pass_, "-width", 28, "-show", "*");
   interp.call(ent_pass_, "insert", 0, password);
-  interp.call("grid", ent_pass_, "-row", 1, "-column", 1, "-pady", 6);
+  interp.call("grid", ent_pass_, "-row", 1, "-column", 1, "-pady", px(6));
 
   const std::string buttons = w + ".buttons";
   interp.call("ttk::frame", buttons);
-  interp.call("grid", buttons, "-row", 2, "-column", 0, "-columnspan", 2, "-pady", 8);
+  interp.call("grid", buttons, "-row", 2, "-column", 0, "-columnspan", 2, "-pady", px(8));
   btn_ok_ = buttons + ".ok";
   btn_cancel_ = buttons + ".cancel";
   interp.call("ttk::button", btn_ok_, "-text", "ตกลง", "-command", command([this] { _ok(); }));
-  interp.call("pack", btn_ok_, "-side", "left", "-padx", 6);
+  interp.call("pack", btn_ok_, "-side", "left", "-padx", px(6));
   interp.call("ttk::button", btn_cancel_, "-text", "ยกเลิก", "-command",
               command([this] { destroy(); }));
   interp.call("pack", btn_cancel_, "-side", "left");
@@ -48,8 +50,7 @@ UserEditDialog::UserEditDialog(tk::Interp& interp, const std::string& master,
 
   interp.call("wm", "transient", w, master);
   interp.call("grab", "set", w);
-  interp.call("update", "idletasks");
-  interp.call("wm", "geometry", w, _center(320, 150));
+  _place(320, 150);
 }
 
 void UserEditDialog::_ok() {

@@ -9,6 +9,7 @@
 #include "ui/main_window/record_text.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/labeled_entry.h"
+#include "ui/widgets/screen_length.h"
 #include "ui/widgets/widget_path.h"
 #include "util/text.h"
 
@@ -19,6 +20,8 @@ using config::Json;
 
 constexpr int MIN_WIDTH = 640;
 constexpr int MIN_HEIGHT = 560;
+// Lines each text area keeps however short the screen: enough to read a statement's context.
+constexpr int LEAST_TEXT_LINES = 3;
 
 // The target fields' keys, in the order of JobEditor::target_fields().
 constexpr std::array<const char*, 2> TARGET_KEYS = {"bot_token", "chat_id"};
@@ -115,47 +118,51 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   const std::string& w = path();
   interp.call("wm", "title", w, editing ? JOB_EDITOR_EDIT_TITLE : JOB_EDITOR_ADD_TITLE);
   interp.call("wm", "resizable", w, true, true);
-  interp.call(w, "configure", "-padx", 10, "-pady", 10);
+  const ScreenLength px(interp);
+  interp.call(w, "configure", "-padx", px(10), "-pady", px(10));
 
   name_ = _labeled_entry(interp, w, "Run Job", member_text(record, "name"));
 
-  section_label(w + ".days_label", "วัน");
+  // Each section's name stands at the left of its row, as the entries' names do: a row of its
+  // own above each took the height the text areas need at 125 % scaling on a laptop.
   const std::vector<std::string> days = jobs::record_text_list(record, "days");
   const std::string days_row = row(w + ".days", 4, 4);
+  section_label(days_row + ".label", "วัน");
   for (std::size_t i = 0; i < WEEKDAYS.size(); ++i) {
     day_vars_[i] = new_var(contains(days, WEEKDAYS[i]));
     day_boxes_[i] = check_box(days_row + ".day" + std::to_string(i), WEEKDAYS[i], day_vars_[i],
                               &JobEditor::_sync_everyday_from_days);
-    interp.call("pack", day_boxes_[i], "-side", "left", "-padx", 4);
+    interp.call("pack", day_boxes_[i], "-side", "left", "-padx", px(4));
   }
   everyday_var_ = new_var(days.empty());
   everyday_box_ = check_box(days_row + ".everyday", jobs::EVERY_DAY_TEXT, everyday_var_,
                             &JobEditor::_toggle_everyday);
-  interp.call("pack", everyday_box_, "-side", "left", "-padx", 8);
+  interp.call("pack", everyday_box_, "-side", "left", "-padx", px(8));
 
-  section_label(w + ".times_label", "เวลา");
   const std::vector<std::string> times = jobs::record_text_list(record, "times");
   const std::string times_row = row(w + ".times", 4, 4);
+  section_label(times_row + ".label", "เวลา");
   for (std::size_t i = 0; i < PRESET_TIMES.size(); ++i) {
     time_vars_[i] = new_var(contains(times, PRESET_TIMES[i]));
     time_boxes_[i] =
         check_box(times_row + ".time" + std::to_string(i), PRESET_TIMES[i], time_vars_[i], nullptr);
-    interp.call("pack", time_boxes_[i], "-side", "left", "-padx", 6);
+    interp.call("pack", time_boxes_[i], "-side", "left", "-padx", px(6));
   }
 
-  const std::string extra_row = row(w + ".extra", 0, 6);
-  interp.call("ttk::label", extra_row + ".label", "-text", "หรือระบุเพิ่ม (17:45,22:16)");
-  interp.call("pack", extra_row + ".label", "-side", "left");
-  times_extra_ = extra_row + ".entry";
+  // The other times follow the preset ones on their row, the entry taking what is left.
+  interp.call("ttk::label", times_row + ".extra_label", "-text", "หรือระบุเพิ่ม (17:45,22:16)");
+  interp.call("pack", times_row + ".extra_label", "-side", "left", "-padx", px.pair(6, 0));
+  times_extra_ = times_row + ".extra";
   interp.call("ttk::entry", times_extra_, "-width", 30);
-  interp.call("pack", times_extra_, "-side", "left", "-padx", 6);
+  interp.call("pack", times_extra_, "-side", "left", "-fill", "x", "-expand", true, "-padx", px(6));
   set_entry(times_extra_, extra_times_text(times));
 
-  section_label(w + ".unit_label", "หน่วยงาน");
   const std::vector<std::string> choices = unit_choices(cfg_.root());
-  cmb_unit_ = w + ".unit";
+  const std::string unit_row = row(w + ".unit_row", 4, 4);
+  section_label(unit_row + ".label", "หน่วยงาน");
+  cmb_unit_ = unit_row + ".unit";
   interp.call("ttk::combobox", cmb_unit_, "-state", "readonly", "-values", choices);
-  interp.call("pack", cmb_unit_, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
+  interp.call("pack", cmb_unit_, "-side", "left", "-fill", "x", "-expand", true);
   const std::string preselected = contains(choices, record_unit)    ? record_unit
                                   : contains(choices, default_unit) ? std::string(default_unit)
                                                                     : std::string();
@@ -167,7 +174,15 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   });
 
   bot_token_ = _labeled_entry(interp, w, "bot_token", member_text(record, "bot_token"), "*");
-  chat_id_ = _labeled_entry(interp, w, "chat_id", member_text(record, "chat_id"));
+  // The chat id beside the token, on its row: both are short, and the height went to the text
+  // areas.
+  const std::string target_row = interp.call("winfo", "parent", bot_token_);
+  interp.call("ttk::label", target_row + ".chat_label", "-text", "chat_id");
+  interp.call("pack", target_row + ".chat_label", "-side", "left", "-padx", px.pair(12, 6));
+  chat_id_ = target_row + ".chat_id";
+  interp.call("ttk::entry", chat_id_, "-width", 16);
+  interp.call("pack", chat_id_, "-side", "left", "-fill", "x");
+  interp.call(chat_id_, "insert", 0, member_text(record, "chat_id"));
 
   const std::string enabled_row = row(w + ".enabled", 4, 4);
   interp.call("ttk::label", enabled_row + ".label", "-text", "เปิดใช้งาน", "-width", 14);
@@ -187,14 +202,14 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   // Under the template: the whole result as an Excel file beside the message, and the chart.
   const std::string attachments = texts + ".attachments";
   interp.call("ttk::frame", attachments);
-  interp.call("grid", attachments, "-row", 2, "-column", 0, "-sticky", "w", "-padx", 6, "-pady",
-              tk::make_list(0, 6));
+  interp.call("grid", attachments, "-row", 2, "-column", 0, "-sticky", "w", "-padx", px(6), "-pady",
+              px.pair(0, 6));
   attach_xlsx_var_ = new_var(jobs::member_is_set(record, jobs::ATTACH_XLSX_KEY));
   attach_xlsx_box_ =
       check_box(attachments + ".attach_xlsx", ATTACH_XLSX_LABEL, attach_xlsx_var_, nullptr);
   interp.call("pack", attach_xlsx_box_, "-side", "left");
   interp.call("ttk::label", attachments + ".chart_label", "-text", CHART_LABEL);
-  interp.call("pack", attachments + ".chart_label", "-side", "left", "-padx", tk::make_list(18, 6));
+  interp.call("pack", attachments + ".chart_label", "-side", "left", "-padx", px.pair(18, 6));
   std::vector<std::string> chart_texts;
   for (const ChartChoice& choice : CHART_CHOICES) chart_texts.emplace_back(choice.text);
   cmb_chart_ = attachments + ".chart";
@@ -211,20 +226,17 @@ JobEditor::JobEditor(tk::Interp& interp, const std::string& master, std::optiona
   // It is made last all the same, so the keyboard reaches it after the fields.
   const std::string buttons = w + ".buttons";
   interp.call("ttk::frame", buttons);
-  interp.call("pack", buttons, "-side", "bottom", "-fill", "x", "-padx", 0, "-pady", 8, "-before",
-              interp.call_list("pack", "slaves", w).front());
+  interp.call("pack", buttons, "-side", "bottom", "-fill", "x", "-padx", 0, "-pady", px(8),
+              "-before", interp.call_list("pack", "slaves", w).front());
   btn_save_ = buttons + ".save";
   interp.call("ttk::button", btn_save_, "-text", "บันทึก", "-command", command([this] { _save(); }));
-  interp.call("pack", btn_save_, "-side", "left", "-padx", 6);
+  interp.call("pack", btn_save_, "-side", "left", "-padx", px(6));
   btn_cancel_ = buttons + ".cancel";
   interp.call("ttk::button", btn_cancel_, "-text", "ยกเลิก", "-command",
               command([this] { destroy(); }));
   interp.call("pack", btn_cancel_, "-side", "left");
 
-  interp.call("update", "idletasks");
-  const int width = std::max(MIN_WIDTH, std::stoi(interp.call("winfo", "reqwidth", w)));
-  const int height = std::max(MIN_HEIGHT, std::stoi(interp.call("winfo", "reqheight", w)));
-  interp.call("wm", "geometry", w, _center(width, height));
+  _place(MIN_WIDTH, MIN_HEIGHT);
 
   interp.call("wm", "transient", w, master);
   interp.call("grab", "set", w);
@@ -278,29 +290,35 @@ std::string JobEditor::check_box(const std::string& path, std::string_view text,
 }
 
 void JobEditor::section_label(const std::string& path, std::string_view text) {
-  interp().call("ttk::label", path, "-text", text);
-  interp().call("pack", path, "-anchor", "w", "-padx", 6, "-pady", 0);
+  // As wide as the entries' names (_labeled_entry), so the rows' contents line up.
+  interp().call("ttk::label", path, "-text", text, "-width", 14);
+  interp().call("pack", path, "-side", "left");
 }
 
 std::string JobEditor::row(const std::string& path, int pady_above, int pady_below) {
   interp().call("ttk::frame", path);
-  interp().call("pack", path, "-fill", "x", "-padx", 6, "-pady",
-                tk::make_list(pady_above, pady_below));
+  const ScreenLength px(interp());
+  interp().call("pack", path, "-fill", "x", "-padx", px(6), "-pady",
+                px.pair(pady_above, pady_below));
   return path;
 }
 
 std::string JobEditor::text_area(const std::string& grid, const std::string& stem, int label_row,
                                  std::string_view title, int lines, std::string_view wrap,
                                  std::string_view content) {
+  const ScreenLength px(interp());
   interp().call("ttk::label", stem + "_label", "-text", title);
   interp().call("grid", stem + "_label", "-row", label_row, "-column", 0, "-sticky", "w", "-padx",
-                6, "-pady", 0);
-  interp().call("text", stem, "-height", lines, "-wrap", wrap);
-  interp().call("grid", stem, "-row", label_row + 1, "-column", 0, "-sticky", "nsew", "-padx", 6,
-                "-pady", tk::make_list(0, 6));
+                px(6), "-pady", 0);
+  // Measured at its least height first: the row never gives up those lines.
+  interp().call("text", stem, "-height", LEAST_TEXT_LINES, "-wrap", wrap);
+  const int least = std::stoi(interp().call("winfo", "reqheight", stem)) + px(6);
+  interp().call(stem, "configure", "-height", lines);
+  interp().call("grid", stem, "-row", label_row + 1, "-column", 0, "-sticky", "nsew", "-padx",
+                px(6), "-pady", px.pair(0, 6));
   // Weights in proportion to the lines asked for: on a short screen each area gives up room in
-  // step with its size, so the five-line template keeps a few lines beside the eight-line SQL.
-  interp().call("grid", "rowconfigure", grid, label_row + 1, "-weight", lines);
+  // step with its size, down to its least lines.
+  interp().call("grid", "rowconfigure", grid, label_row + 1, "-weight", lines, "-minsize", least);
   interp().call(stem, "insert", "end", content);
   return stem;
 }

@@ -11,6 +11,7 @@
 #include "ui/main_window/record_text.h"
 #include "ui/tk/message_box.h"
 #include "ui/widgets/labeled_entry.h"
+#include "ui/widgets/screen_length.h"
 #include "ui/widgets/widget_path.h"
 #include "util/text.h"
 
@@ -70,7 +71,8 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
   if (set_window_icon) set_window_icon(w);
   interp.call("wm", "title", w, TELEGRAM_TITLE);
   interp.call("wm", "resizable", w, false, false);
-  interp.call(w, "configure", "-padx", 10, "-pady", 10);
+  const ScreenLength px(interp);
+  interp.call(w, "configure", "-padx", px(10), "-pady", px(10));
 
   const auto telegram = cfg_.root().find("telegram");
   const Json& target = telegram != cfg_.root().end() ? *telegram : Json::object();
@@ -85,13 +87,13 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
   if (proxy.not_valid) {
     // Shown once the dialog opens, so the operator knows why the address looks changed.
     interp.call("ttk::label", w + ".proxy_note", "-text", STORED_PROXY_NOT_VALID_TEXT,
-                "-wraplength", 360, "-foreground", "#b00020");
-    interp.call("pack", w + ".proxy_note", "-fill", "x", "-padx", 6);
+                "-wraplength", px(360), "-foreground", "#b00020");
+    interp.call("pack", w + ".proxy_note", "-fill", "x", "-padx", px(6));
   }
 
   const std::string buttons = w + ".buttons";
   interp.call("ttk::frame", buttons);
-  interp.call("pack", buttons, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 8));
+  interp.call("pack", buttons, "-fill", "x", "-padx", px(6), "-pady", px.pair(0, 8));
   btn_add_ = buttons + ".add";
   interp.call("ttk::button", btn_add_, "-text", ADD_OR_UPDATE_UNIT_LABEL, "-command",
               command([this] { _add_or_update_unit(); }));
@@ -99,7 +101,7 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
   btn_delete_ = buttons + ".delete";
   interp.call("ttk::button", btn_delete_, "-text", DELETE_UNIT_LABEL, "-command",
               command([this] { _delete_selected(); }));
-  interp.call("pack", btn_delete_, "-side", "left", "-padx", 6);
+  interp.call("pack", btn_delete_, "-side", "left", "-padx", px(6));
   btn_save_all_ = buttons + ".store";
   interp.call("ttk::button", btn_save_all_, "-text", STORE_TARGET_LABEL, "-command",
               command([this] { _save_all(); }));
@@ -107,16 +109,16 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
 
   const std::string frame = w + ".units";
   interp.call("ttk::labelframe", frame, "-text", UNITS_FRAME_TITLE);
-  interp.call("pack", frame, "-fill", "both", "-expand", true, "-padx", 6, "-pady", 6);
+  interp.call("pack", frame, "-fill", "both", "-expand", true, "-padx", px(6), "-pady", px(6));
   tv_ = frame + ".list";
   // Two columns only: the bot token has no column, so it can never be shown.
   interp.call("ttk::treeview", tv_, "-show", "headings", "-height", 6, "-columns",
               tk::make_list("unit", "chat_id"));
   interp.call(tv_, "heading", "unit", "-text", "หน่วยงาน");
-  interp.call(tv_, "column", "unit", "-width", 160, "-anchor", "w");
+  interp.call(tv_, "column", "unit", "-width", px(160), "-anchor", "w");
   interp.call(tv_, "heading", "chat_id", "-text", "chat_id");
-  interp.call(tv_, "column", "chat_id", "-width", 180, "-anchor", "w");
-  interp.call("pack", tv_, "-fill", "both", "-expand", true, "-padx", 6, "-pady", 6);
+  interp.call(tv_, "column", "chat_id", "-width", px(180), "-anchor", "w");
+  interp.call("pack", tv_, "-fill", "both", "-expand", true, "-padx", px(6), "-pady", px(6));
   bind(tv_, "<<TreeviewSelect>>", [this] { _on_select_row(); });
 
   // Packed from the bottom before the list, so a short screen takes its room from the list.
@@ -124,7 +126,7 @@ TelegramSettingsDialog::TelegramSettingsDialog(tk::Interp& interp, const std::st
 
   _refresh_list();
 
-  interp.call("wm", "geometry", w, _center(WIDTH, HEIGHT));
+  _place(WIDTH, HEIGHT);
   interp.call("wm", "transient", w, master);
   interp.call("grab", "set", w);
 }
@@ -143,6 +145,7 @@ TelegramSettingsDialog::~TelegramSettingsDialog() {
 
 void TelegramSettingsDialog::build_alert_section(const std::string& before) {
   tk::Interp& in = interp();
+  const ScreenLength px(in);
   const Json* alert = config::alert_target_setting(cfg_.root());
   const std::string choice = alert_choice_of(alert);
   alert_choice_var_ = in.unique_name("alert_choice");
@@ -150,8 +153,8 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
 
   const std::string section = path() + ".alert";
   in.call("ttk::labelframe", section, "-text", ALERT_FRAME_TITLE);
-  in.call("pack", section, "-side", "bottom", "-fill", "x", "-padx", 6, "-pady",
-          tk::make_list(0, 6), "-before", before);
+  in.call("pack", section, "-side", "bottom", "-fill", "x", "-padx", px(6), "-pady", px.pair(0, 6),
+          "-before", before);
   auto radio = [&](const std::string& row, const char* name, std::string_view text,
                    const char* value) {
     const std::string button = row + "." + name;
@@ -162,11 +165,11 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
 
   const std::string unit_row = section + ".units";
   in.call("ttk::frame", unit_row);
-  in.call("pack", unit_row, "-fill", "x", "-padx", 6, "-pady", 4);
+  in.call("pack", unit_row, "-fill", "x", "-padx", px(6), "-pady", px(4));
   rb_alert_none_ = radio(unit_row, "none", ALERT_NONE_LABEL, ALERT_NONE);
   rb_alert_unit_ = radio(unit_row, "unit", ALERT_UNIT_LABEL, ALERT_UNIT);
   for (const std::string& button : {rb_alert_none_, rb_alert_unit_})
-    in.call("pack", button, "-side", "left", "-padx", tk::make_list(0, 6));
+    in.call("pack", button, "-side", "left", "-padx", px.pair(0, 6));
   cmb_alert_unit_ = unit_row + ".unit_name";
   // Narrow requests that grow to fill the row: at 150% scaling a wider one pushes what follows
   // off the row.
@@ -179,17 +182,15 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
   // at 175% scaling.
   const std::string own_rows = section + ".own";
   in.call("ttk::frame", own_rows);
-  in.call("pack", own_rows, "-fill", "x", "-padx", 6, "-pady", tk::make_list(0, 6));
+  in.call("pack", own_rows, "-fill", "x", "-padx", px(6), "-pady", px.pair(0, 6));
   in.call("grid", "columnconfigure", own_rows, 2, "-weight", 1);
   rb_alert_own_ = radio(own_rows, "own", ALERT_OWN_LABEL, ALERT_OWN);
-  in.call("grid", rb_alert_own_, "-row", 0, "-column", 0, "-sticky", "w", "-padx",
-          tk::make_list(0, 6));
+  in.call("grid", rb_alert_own_, "-row", 0, "-column", 0, "-sticky", "w", "-padx", px.pair(0, 6));
   int row = 0;
   auto field = [&](const char* name, const char* label, std::optional<std::string_view> mask) {
     const std::string label_path = own_rows + "." + name + "_label";
     in.call("ttk::label", label_path, "-text", label);
-    in.call("grid", label_path, "-row", row, "-column", 1, "-sticky", "w", "-padx",
-            tk::make_list(0, 4));
+    in.call("grid", label_path, "-row", row, "-column", 1, "-sticky", "w", "-padx", px.pair(0, 4));
     const std::string entry = own_rows + "." + name;
     if (mask) {
       in.call("ttk::entry", entry, "-width", 4, "-show", *mask);
@@ -197,7 +198,7 @@ void TelegramSettingsDialog::build_alert_section(const std::string& before) {
       in.call("ttk::entry", entry, "-width", 4);
     }
     in.call("grid", entry, "-row", row, "-column", 2, "-sticky", "ew", "-pady",
-            tk::make_list(row == 0 ? 0 : 4, 0));
+            px.pair(row == 0 ? 0 : 4, 0));
     if (choice == ALERT_OWN) in.call(entry, "insert", 0, member_text(*alert, name));
     ++row;
     return entry;

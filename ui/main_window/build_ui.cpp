@@ -5,6 +5,7 @@
 #include "ui/main_window/layout.h"
 #include "ui/main_window/varnock_app.h"
 #include "ui/widgets/button_width.h"
+#include "ui/widgets/screen_length.h"
 
 namespace varnock::ui {
 namespace {
@@ -30,24 +31,25 @@ Action member_for(BarAction action) {
   return nullptr;
 }
 
-// -padx {left right} -pady {top bottom}
-tk::Obj pad_x(const Margin& m) {
-  return tk::make_list(m.left, m.right);
+// -padx {left right} -pady {top bottom}, on this screen.
+tk::Obj pad_x(const ScreenLength& px, const Margin& m) {
+  return px.pair(m.left, m.right);
 }
-tk::Obj pad_y(const Margin& m) {
-  return tk::make_list(m.top, m.bottom);
+tk::Obj pad_y(const ScreenLength& px, const Margin& m) {
+  return px.pair(m.top, m.bottom);
 }
 
 // A labelled frame holding one text area that fills it; gives the text area's path.
 std::string add_editor(tk::Interp& root, const std::string& frame, std::string_view title,
                        const Margin& margin, int lines, std::string_view wrap) {
+  const ScreenLength px(root);
   root.call("ttk::labelframe", frame, "-text", title);
-  root.call("pack", frame, "-fill", "both", "-expand", 1, "-padx", pad_x(margin), "-pady",
-            pad_y(margin));
+  root.call("pack", frame, "-fill", "both", "-expand", 1, "-padx", pad_x(px, margin), "-pady",
+            pad_y(px, margin));
   const std::string text = frame + ".text";
   root.call("text", text, "-height", lines, "-wrap", wrap);
-  root.call("pack", text, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
-            pad_y(ALL_6));
+  root.call("pack", text, "-fill", "both", "-expand", 1, "-padx", pad_x(px, ALL_6), "-pady",
+            pad_y(px, ALL_6));
   return text;
 }
 
@@ -57,10 +59,11 @@ void VarnockApp::_build_ui() {
   // The log pane and the bar above it are packed first, from the bottom: when the window has less
   // height than the panes ask for (a laptop screen, a maximised window), the panes shrink and the
   // log keeps its lines.
+  const ScreenLength px(root);
   log = ".log";
   root.call("text", log, "-height", LOG_PANE_LINES, "-state", "disabled");
-  root.call("pack", log, "-side", "bottom", "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
-            pad_y(SIDES_6_BELOW_6));
+  root.call("pack", log, "-side", "bottom", "-fill", "x", "-padx", pad_x(px, SIDES_6_BELOW_6),
+            "-pady", pad_y(px, SIDES_6_BELOW_6));
 
   // The status line: the selected job's last run, in its own words. Its requested width stays
   // small so a long line never widens the window; it wraps at the width it is given instead.
@@ -69,8 +72,8 @@ void VarnockApp::_build_ui() {
   root.call("pack", bottom_bar_, "-side", "bottom", "-fill", "x");
   status = bottom_bar_ + ".status";
   root.call("ttk::label", status, "-anchor", "w", "-justify", "left", "-width", 1);
-  root.call("pack", status, "-fill", "x", "-padx", pad_x(STATUS_MARGIN), "-pady",
-            pad_y(STATUS_MARGIN));
+  root.call("pack", status, "-fill", "x", "-padx", pad_x(px, STATUS_MARGIN), "-pady",
+            pad_y(px, STATUS_MARGIN));
   root.bind(
       status, "<Configure>",
       [this](const tk::Args& args) { root.call(status, "configure", "-wraplength", args.at(0)); },
@@ -95,13 +98,14 @@ void VarnockApp::_build_ui() {
 }
 
 void VarnockApp::_build_job_side(const std::string& parent) {
+  const ScreenLength px(root);
   tree = parent + ".tree";
   std::vector<std::string> ids;
   for (const JobColumn& column : JOB_COLUMNS) ids.emplace_back(column.id);
   root.call("ttk::treeview", tree, "-columns", ids, "-show", "headings", "-height", JOB_TABLE_ROWS);
   for (const JobColumn& column : JOB_COLUMNS) {
     root.call(tree, "heading", column.id, "-text", column.heading);
-    root.call(tree, "column", column.id, "-width", column.width, "-anchor", column.anchor);
+    root.call(tree, "column", column.id, "-width", px(column.width), "-anchor", column.anchor);
   }
   root.call(tree, "tag", "configure", FAILED_ROW_TAG, "-foreground", FAILED_ROW_FOREGROUND,
             "-background", FAILED_ROW_BACKGROUND);
@@ -113,10 +117,10 @@ void VarnockApp::_build_job_side(const std::string& parent) {
   // table and never a button.
   const std::string bar = parent + ".bar";
   root.call("ttk::frame", bar);
-  root.call("pack", bar, "-side", "bottom", "-fill", "x", "-padx", pad_x(SIDES_6_BELOW_6), "-pady",
-            pad_y(SIDES_6_BELOW_6));
-  root.call("pack", tree, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
-            pad_y(ALL_6));
+  root.call("pack", bar, "-side", "bottom", "-fill", "x", "-padx", pad_x(px, SIDES_6_BELOW_6),
+            "-pady", pad_y(px, SIDES_6_BELOW_6));
+  root.call("pack", tree, "-fill", "both", "-expand", 1, "-padx", pad_x(px, ALL_6), "-pady",
+            pad_y(px, ALL_6));
   for (std::size_t i = 0; i < BAR_BUTTONS.size(); ++i) {
     const BarButton& button = BAR_BUTTONS[i];
     const std::string path = bar + ".b" + std::to_string(i + 1);
@@ -125,8 +129,8 @@ void VarnockApp::_build_job_side(const std::string& parent) {
     root.call("ttk::button", path, "-text", button.label, "-style", button.style, "-width",
               label_fitting_width(root, button.style, button.label, button.width), "-command",
               _command([this, member] { (this->*member)(); }));
-    root.call("pack", path, "-side", "left", "-padx", pad_x(button.margin), "-pady",
-              pad_y(button.margin));
+    root.call("pack", path, "-side", "left", "-padx", pad_x(px, button.margin), "-pady",
+              pad_y(px, button.margin));
     if (button.action == BarAction::add_job) btn_add = path;
     if (button.action == BarAction::edit_job) btn_edit = path;
   }
@@ -135,22 +139,23 @@ void VarnockApp::_build_job_side(const std::string& parent) {
 void VarnockApp::_fit_job_columns(int table_width) {
   // Tk 8.6 never narrows a table's columns: in a table narrower than their designed widths (the
   // left pane on a laptop screen) the last ones fall off its edge. There each column first keeps
-  // its heading whole (headings are drawn in points, so they grow with the display's scaling while
-  // the designed widths stay in pixels), and the rest of the width is shared out in proportion to
-  // what each designed width asks beyond that. Once the table is wide enough, Tk's own stretching
+  // its heading whole (measured: the heading font and the designed widths need not grow alike),
+  // and the rest of the width is shared out in proportion to what each designed width asks beyond
+  // that. Once the table is wide enough, Tk's own stretching
   // takes over from whatever widths the columns have.
   const int available = table_width - JOB_TABLE_FRAME;
   if (available <= 0) return;
   std::string font = root.call("ttk::style", "lookup", "Heading", "-font");
   if (font.empty()) font = "TkHeadingFont";
+  const ScreenLength px(root);
   std::array<int, JOB_COLUMNS.size()> least{};
   std::array<int, JOB_COLUMNS.size()> wanted{};
   int least_total = 0;
   int wanted_total = 0;
   for (std::size_t i = 0; i < JOB_COLUMNS.size(); ++i) {
-    least[i] =
-        std::stoi(root.call("font", "measure", font, JOB_COLUMNS[i].heading)) + JOB_HEADING_MARGIN;
-    wanted[i] = std::max(least[i], JOB_COLUMNS[i].width);
+    least[i] = std::stoi(root.call("font", "measure", font, JOB_COLUMNS[i].heading)) +
+               px(JOB_HEADING_MARGIN);
+    wanted[i] = std::max(least[i], px(JOB_COLUMNS[i].width));
     least_total += least[i];
     wanted_total += wanted[i];
   }
@@ -167,6 +172,7 @@ void VarnockApp::_fit_job_columns(int table_width) {
 }
 
 void VarnockApp::_build_editor_side(const std::string& parent) {
+  const ScreenLength px(root);
   const std::string top = parent + ".top";
   root.call("ttk::frame", top);
   root.call(parent, "add", top, "-weight", EDITORS_WEIGHT);
@@ -181,12 +187,12 @@ void VarnockApp::_build_editor_side(const std::string& parent) {
   root.call(parent, "add", bottom, "-weight", PREVIEW_WEIGHT);
   const std::string label = bottom + ".label";
   root.call("ttk::label", label, "-text", PREVIEW_LABEL);
-  root.call("pack", label, "-anchor", "w", "-padx", pad_x(PREVIEW_LABEL_MARGIN), "-pady",
-            pad_y(PREVIEW_LABEL_MARGIN));
+  root.call("pack", label, "-anchor", "w", "-padx", pad_x(px, PREVIEW_LABEL_MARGIN), "-pady",
+            pad_y(px, PREVIEW_LABEL_MARGIN));
   preview = bottom + ".preview";
   root.call("ttk::treeview", preview, "-show", "headings", "-height", PREVIEW_ROWS);
-  root.call("pack", preview, "-fill", "both", "-expand", 1, "-padx", pad_x(ALL_6), "-pady",
-            pad_y(ALL_6));
+  root.call("pack", preview, "-fill", "both", "-expand", 1, "-padx", pad_x(px, ALL_6), "-pady",
+            pad_y(px, ALL_6));
 }
 
 }  // namespace varnock::ui

@@ -83,9 +83,9 @@ PreviewContent preview_content(const Rows& rows) {
   return content;
 }
 
-int preview_column_width(int table_width, int columns) {
-  if (columns <= 0) return 160;
-  return std::max(160, table_width / columns - 20);
+int preview_column_width(int table_width, int columns, const ScreenLength& px) {
+  if (columns <= 0) return px(160);
+  return std::max(px(160), table_width / columns - px(20));
 }
 
 }  // namespace varnock::ui

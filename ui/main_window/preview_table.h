@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "connectors/value.h"
+#include "ui/widgets/screen_length.h"
 
 namespace varnock::ui {
 
@@ -19,7 +20,7 @@ struct PreviewContent {
 PreviewContent preview_content(const Rows& rows);
 
 // Width in pixels of each of `columns` preview columns when the table is `table_width` wide:
-// max(160, trunc(table_width / columns) - 20).
-int preview_column_width(int table_width, int columns);
+// max(160, trunc(table_width / columns) - 20), the 160 and 20 being pixels at 96 DPI grown by `px`.
+int preview_column_width(int table_width, int columns, const ScreenLength& px = ScreenLength(1.0));
 
 }  // namespace varnock::ui

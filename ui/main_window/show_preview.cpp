@@ -25,7 +25,8 @@ void VarnockApp::_apply_preview(const Rows& rows) {
   if (ids.empty()) return;
 
   const int table_width = std::stoi(root.call("winfo", "width", preview));
-  const int width = preview_column_width(table_width, static_cast<int>(ids.size()));
+  const int width =
+      preview_column_width(table_width, static_cast<int>(ids.size()), ScreenLength(root));
   for (std::size_t i = 0; i < ids.size(); ++i) {
     root.call(preview, "heading", ids[i], "-text", content.columns[i]);
     root.call(preview, "column", ids[i], "-width", width);

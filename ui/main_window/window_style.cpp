@@ -51,7 +51,7 @@ void VarnockApp::_maximize_soft() {
   // Neither: the window takes the screen's usable size.
   try {
     const ScreenArea area = usable_area(root, ".");
-    const WindowSize size = largest_window(area);
+    const WindowSize size = largest_window(area, window_frame(root));
     root.call("wm", "geometry", ".",
               std::to_string(size.width) + "x" + std::to_string(size.height) + "+" +
                   std::to_string(area.x) + "+" + std::to_string(area.y));

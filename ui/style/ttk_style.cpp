@@ -1,6 +1,7 @@
 #include "ui/style/ttk_style.h"
 
 #include "ui/style/style_tables.h"
+#include "ui/widgets/screen_length.h"
 
 namespace varnock::ui {
 
@@ -26,13 +27,13 @@ void apply_named_fonts(tk::Interp& interp) {
 
 void make_button_styles(const TtkStyle& style) {
   const std::string family = thai_font_family(style.interp());
+  const ScreenLength px(style.interp());
   for (const ButtonStyle& button : BUTTON_STYLES) {
     const std::string_view colour = button.colour;
     style.configure(button.name, "-background", colour, "-foreground", BUTTON_FOREGROUND,
                     "-bordercolor", colour, "-focusthickness", BUTTON_FOCUS_THICKNESS,
-                    "-focuscolor", colour, "-padding",
-                    tk::make_list(BUTTON_PADDING_X, BUTTON_PADDING_Y), "-font",
-                    tk::make_list(family, BUTTON_FONT_SIZE, BUTTON_FONT_WEIGHT));
+                    "-focuscolor", colour, "-padding", px.pair(BUTTON_PADDING_X, BUTTON_PADDING_Y),
+                    "-font", tk::make_list(family, BUTTON_FONT_SIZE, BUTTON_FONT_WEIGHT));
     style.map(button.name, "-background", tk::make_list("active", colour, "hover", colour),
               "-foreground", tk::make_list("disabled", BUTTON_DISABLED_FOREGROUND), "-bordercolor",
               tk::make_list("focus", colour));
@@ -44,7 +45,7 @@ void set_table_row_height(const TtkStyle& style) {
   std::string font = interp.call("ttk::style", "lookup", "Treeview", "-font");
   if (font.empty()) font = "TkDefaultFont";
   const int line_spacing = std::stoi(interp.call("font", "metrics", font, "-linespace"));
-  style.configure("Treeview", "-rowheight", line_spacing + TABLE_ROW_MARGIN);
+  style.configure("Treeview", "-rowheight", line_spacing + ScreenLength(interp)(TABLE_ROW_MARGIN));
 }
 
 void use_preferred_theme(const TtkStyle& style) {

@@ -15,8 +15,8 @@ std::string center_geometry(int w, int h, int screen_width, int screen_height) {
 std::string _center(tk::Interp& interp, const std::string& window, int w, int h) {
   const int screen_width = std::stoi(interp.call("winfo", "screenwidth", window));
   const int screen_height = std::stoi(interp.call("winfo", "screenheight", window));
-  const WindowSize size =
-      fit_window({w, h}, usable_area(interp, window), {screen_width, screen_height});
+  const WindowSize size = fit_window({w, h}, usable_area(interp, window),
+                                     {screen_width, screen_height}, window_frame(interp));
   return center_geometry(size.width, size.height, screen_width, screen_height);
 }
 

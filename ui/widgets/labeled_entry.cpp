@@ -1,5 +1,6 @@
 #include "ui/widgets/labeled_entry.h"
 
+#include "ui/widgets/screen_length.h"
 #include "ui/widgets/widget_path.h"
 
 namespace varnock::ui {
@@ -8,7 +9,8 @@ std::string _labeled_entry(tk::Interp& interp, const std::string& parent, std::s
                            std::string_view initial, std::optional<std::string_view> mask) {
   const std::string row = child_path(interp, parent, "row");
   interp.call("ttk::frame", row);
-  interp.call("pack", row, "-fill", "x", "-padx", 6, "-pady", 4);
+  const ScreenLength px(interp);
+  interp.call("pack", row, "-fill", "x", "-padx", px(6), "-pady", px(4));
   interp.call("ttk::label", row + ".label", "-text", label, "-width", 14);
   interp.call("pack", row + ".label", "-side", "left");
   const std::string entry = row + ".entry";

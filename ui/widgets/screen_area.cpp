@@ -11,10 +11,9 @@ ScreenArea usable_area(tk::Interp& interp, const std::string& window) {
           std::stoi(interp.call("winfo", "screenheight", window))};
 }
 
-WindowSize largest_window(const ScreenArea& area) {
+WindowSize largest_window(const ScreenArea& area, WindowSize frame) {
   // Never below one pixel: Tk refuses a zero size.
-  return {std::max(1, area.width - FRAME_ALLOWANCE.width),
-          std::max(1, area.height - FRAME_ALLOWANCE.height)};
+  return {std::max(1, area.width - frame.width), std::max(1, area.height - frame.height)};
 }
 
 namespace {
@@ -29,10 +28,10 @@ int largest_centred(int wanted, int start, int length, int size, int frame) {
 
 }  // namespace
 
-WindowSize fit_window(WindowSize wanted, const ScreenArea& area, WindowSize screen) {
-  return {
-      largest_centred(wanted.width, area.x, area.width, screen.width, FRAME_ALLOWANCE.width),
-      largest_centred(wanted.height, area.y, area.height, screen.height, FRAME_ALLOWANCE.height)};
+WindowSize fit_window(WindowSize wanted, const ScreenArea& area, WindowSize screen,
+                      WindowSize frame) {
+  return {largest_centred(wanted.width, area.x, area.width, screen.width, frame.width),
+          largest_centred(wanted.height, area.y, area.height, screen.height, frame.height)};
 }
 
 }  // namespace varnock::ui

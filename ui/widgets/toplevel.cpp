@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/widgets/screen_length.h"
+
 namespace varnock::ui {
 
 Toplevel::Toplevel(tk::Interp& interp, std::string path) : interp_(interp), path_(std::move(path)) {
@@ -27,6 +29,16 @@ Toplevel::~Toplevel() {
     } catch (...) {
     }
   }
+}
+
+void Toplevel::_place(int designed_width, int designed_height) {
+  const ScreenLength px(interp_);
+  interp_.call("update", "idletasks");
+  const int width =
+      std::max(px(designed_width), std::stoi(interp_.call("winfo", "reqwidth", path_)));
+  const int height =
+      std::max(px(designed_height), std::stoi(interp_.call("winfo", "reqheight", path_)));
+  interp_.call("wm", "geometry", path_, _center(width, height));
 }
 
 bool Toplevel::exists() const {

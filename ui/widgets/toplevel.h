@@ -36,6 +36,10 @@ class Toplevel {
 
   // The centring rule for this window's screen.
   std::string _center(int w, int h) const { return ui::_center(interp_, path_, w, h); }
+  // Gives the window its designed size (pixels at 96 DPI, grown with the screen's DPI), or more
+  // where its content asks for more at this scale, within the screen, centred. Call it once the
+  // content is built.
+  void _place(int designed_width, int designed_height);
 
  protected:
   // A command for this window's widgets (-command and the like); removed with the object.

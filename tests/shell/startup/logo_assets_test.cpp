@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "shell/resources.h"
+#include "shell/scaled_icons.h"
 #include "tests/support/test_env.h"
 
 namespace varnock::shell {
@@ -17,9 +19,7 @@ namespace fs = std::filesystem;
 
 class TempDir {
  public:
-  TempDir() {
-    path_ = test::make_temp_dir("varnock-logo-");
-  }
+  TempDir() { path_ = test::make_temp_dir("varnock-logo-"); }
   ~TempDir() {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, ignored);
@@ -112,6 +112,35 @@ TEST(ResourcePath, JoinsThePartsInOrderUnderTheResourcesFolder) {
   EXPECT_EQ(resource_path("assets", "app.ico"), resources_dir() / "assets" / "app.ico");
   // This test binary lies outside the source tree, so a development build falls back to it.
   EXPECT_TRUE(fs::exists(resource_path("assets")));
+}
+
+TEST(ScaledIcons, TheNearestScalingComesFirstAndTheLargerOfTwoAsNear) {
+  struct Case {
+    double scale;
+    const char* first_logo;
+    const char* then_logo;
+  };
+  static constexpr Case cases[] = {
+      {1.0, "app-256.png", "app-320.png"},   // 96 DPI
+      {1.25, "app-320.png", "app-384.png"},  // 120 DPI: 150 % and 100 % are as near; the larger
+      {1.5, "app-384.png", "app-320.png"},   // 144 DPI
+      {1.75, "app-512.png", "app-384.png"},  // 168 DPI: between 150 and 200 %
+      {0.96, "app-256.png", "app-320.png"},  // a 92-DPI X screen
+      {3.0, "app-512.png", "app-384.png"},   // beyond the largest
+  };
+  for (const Case& c : cases) {
+    const std::vector<ScaledIcon> icons = icons_nearest(c.scale);
+    ASSERT_EQ(icons.size(), SCALED_ICONS.size());
+    EXPECT_STREQ(icons[0].logo, c.first_logo) << c.scale;
+    EXPECT_STREQ(icons[1].logo, c.then_logo) << c.scale;
+  }
+  // Every file the table names is drawn and shipped with the program's assets.
+  for (const ScaledIcon& icon : SCALED_ICONS) {
+    EXPECT_TRUE(fs::exists(fs::path(VARNOCK_SOURCE_DIR) / "assets" / icon.window_icon));
+    EXPECT_TRUE(fs::exists(fs::path(VARNOCK_SOURCE_DIR) / "assets" / icon.logo));
+    EXPECT_NE(std::find(ASSET_FILES.begin(), ASSET_FILES.end(), std::string_view(icon.logo)),
+              ASSET_FILES.end());
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "ui/dialogs/db_fields.h"
 #include "ui/widgets/center.h"
 #include "ui/widgets/screen_area.h"
+#include "ui/widgets/screen_length.h"
+#include "ui/widgets/system_dpi.h"
 
 namespace varnock::ui {
 namespace {
@@ -171,6 +173,51 @@ TEST(FitWindow, ShrinksOnlyWhatTheUsableAreaCannotHoldWithTheFrame) {
       EXPECT_LE(y + fitted.height + FRAME_ALLOWANCE.height, c.area.y + c.area.height);
     }
   }
+}
+
+TEST(ScreenLength, GrowsDesignedPixelsWithTheScreensWholeDpi) {
+  struct Case {
+    const char* tk_scaling;  // pixels per point, as Tk writes it
+    int designed;
+    int expected;
+  };
+  static constexpr Case cases[] = {
+      {"1.3333333333333333", 1070, 1070},  // 96 DPI (Windows at 100 %)
+      {"1.3343840294194902", 1070, 1070},  // 96.08 from an X screen's millimetres: still 96
+      {"1.6666666666666667", 60, 75},      // 120 DPI, 125 %
+      {"2.0", 6, 9},                       // 144 DPI, 150 %
+      {"2.3333333333333335", 10, 18},      // 168 DPI, 175 %: 17.5 rounds up
+      {"2.3333333333333335", -6, -11},     // a negative offset grows alike
+      {"0.7", 1, 1},                       // a hairline never vanishes
+      {"1.3333333333333333", 0, 0},
+      {"", 600, 600},  // no number: as designed
+      {"nan", 600, 600},
+      {"-2", 600, 600},
+      {"2x", 600, 600},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScreenLength::from_tk_scaling(c.tk_scaling)(c.designed), c.expected)
+        << c.tk_scaling << " " << c.designed;
+  }
+}
+
+TEST(XftDpi, ReadsTheLastUsableSettingOfTheResourceText) {
+  struct Case {
+    const char* resources;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144.0},
+      {"Xft.dpi: 120.5", 120.5},                 // no newline at the end, blanks, a fraction
+      {"Xft.dpi:\t96\nXft.dpi:\t168\n", 168.0},  // the last one wins
+      {"Xft.dpi:\t168\nXft.dpi:\tlarge\n", std::nullopt},
+      {"*dpi:\t144\nXft.dpix:\t144\n", std::nullopt},  // other resources
+      {"Xft.dpi:\t0\n", std::nullopt},
+      {"Xft.dpi:\t-96\n", std::nullopt},
+      {"Xft.dpi:\t5000\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xft_dpi(c.resources), c.expected) << c.resources;
 }
 
 }  // namespace

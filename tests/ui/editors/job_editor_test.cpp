@@ -105,17 +105,28 @@ TEST_F(JobEditorTest, EditorOpensModalAndCentredWithEveryRowInOrder) {
   EXPECT_EQ(interp().call(ed.btn_save(), "cget", "-text"), "บันทึก");
   EXPECT_EQ(interp().call(ed.btn_cancel(), "cget", "-text"), "ยกเลิก");
 
-  // Rows top to bottom: name, days, times, extra times, unit, token, chat id, enabled, template,
-  // the Excel box, SQL, buttons.
+  // Rows top to bottom: name, days, times with the extra times after them, unit, token with the
+  // chat id beside it, enabled, template, the Excel box, SQL, buttons.
   const auto top = [&](const std::string& widget) {
     return std::stoi(interp().call("winfo", "rooty", widget));
   };
+  const auto left = [&](const std::string& widget) {
+    return std::stoi(interp().call("winfo", "rootx", widget));
+  };
   const Strings in_order = {
-      ed.name(),     ed.day_boxes()[0],    ed.time_boxes()[0], ed.times_extra(),
-      ed.cmb_unit(), ed.bot_token(),       ed.chat_id(),       ed.enabled_box(),
-      ed.txt_msg(),  ed.attach_xlsx_box(), ed.txt_sql(),       ed.btn_save()};
+      ed.name(),        ed.day_boxes()[0], ed.time_boxes()[0],   ed.cmb_unit(), ed.bot_token(),
+      ed.enabled_box(), ed.txt_msg(),      ed.attach_xlsx_box(), ed.txt_sql(),  ed.btn_save()};
   for (std::size_t i = 1; i < in_order.size(); ++i)
     EXPECT_LT(top(in_order[i - 1]), top(in_order[i])) << in_order[i];
+  for (const auto& [first, beside] :
+       {std::pair{ed.time_boxes()[4], ed.times_extra()}, std::pair{ed.bot_token(), ed.chat_id()}}) {
+    EXPECT_GT(left(beside), left(first) + std::stoi(interp().call("winfo", "width", first)))
+        << beside;
+    EXPECT_GT(top(beside) + std::stoi(interp().call("winfo", "height", beside)), top(first))
+        << beside;
+    EXPECT_LT(top(beside), top(first) + std::stoi(interp().call("winfo", "height", first)))
+        << beside;
+  }
 }
 
 TEST_F(JobEditorTest, DaysOpenAsStoredAndSaveAsTicked) {

@@ -1,23 +1,31 @@
-// What a user sees on a 1366x768 laptop screen with a window manager: the real main window, its
-// job editor and units dialog, measured with winfo after the window manager has placed them.
+// What a user sees on a screen with a window manager: the real main window, its job editor and
+// units dialog, the login window, the settings dialog, the user editor and a message box, measured
+// with winfo after the window manager has placed them. The screen is the laptop's 1366x768 at
+// 96 DPI, or the display that VARNOCK_TEST_SCREEN_DIR names (a size and a DPI of display scaling,
+// tests/CMakeLists.txt); under Wine the DPI is the prefix's (scripts/windows/wine-prefix).
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/defaults.h"
 #include "jobs/run_history.h"
 #include "tests/support/platform_look.h"
+#include "tests/support/real_message_box.h"
 #include "tests/ui/editors/editors_fixture.h"
 #include "tests/ui/main_window/tk_made_png.h"
+#include "ui/dialogs/login_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/main_window/chart_window.h"
 #include "ui/main_window/layout.h"
+#include "ui/tk/message_box.h"
+#include "ui/widgets/screen_length.h"
 
 namespace varnock::test {
 namespace {
 
 using config::Json;
-
-constexpr int SCREEN_WIDTH = 1366;
-constexpr int SCREEN_HEIGHT = 768;
 
 struct Box {
   int x = 0;
@@ -48,14 +56,28 @@ Json thai_jobs() {
 
 class LaptopScreenTest : public EditorsTest {
  protected:
-  LaptopScreenTest() : EditorsTest(laptop()) {}
+  LaptopScreenTest()
+      : EditorsTest(screen_options()),
+        px(interp()),
+        screen_width(number(".", "screenwidth")),
+        screen_height(number(".", "screenheight")) {
+    RecordProperty("screen", std::to_string(screen_width) + "x" + std::to_string(screen_height) +
+                                 "@" + interp().call("expr", "round([tk scaling] * 72)"));
+  }
 
-  static TkHarness::Options laptop() {
+  static TkHarness::Options screen_options() {
     TkHarness::Options options;
     options.root_geometry = nullptr;  // sized by the program and the window manager, as for a user
-    options.display_dir = VARNOCK_TEST_XVFB_LAPTOP_DIR;
+    const char* screen = std::getenv("VARNOCK_TEST_SCREEN_DIR");
+    options.display_dir =
+        screen != nullptr && *screen != '\0' ? screen : VARNOCK_TEST_XVFB_LAPTOP_DIR;
     return options;
   }
+
+  // Designed pixels (96 DPI) on this screen.
+  const ui::ScreenLength px;
+  const int screen_width;
+  const int screen_height;
 
   int number(const std::string& window, const char* what) {
     return std::stoi(interp().call("winfo", what, window));
@@ -115,9 +137,81 @@ class LaptopScreenTest : public EditorsTest {
     EXPECT_GT(b.height, 1);
     EXPECT_GE(b.x, 0);
     EXPECT_GE(b.y, 0);
-    EXPECT_LE(b.right(), SCREEN_WIDTH);
-    EXPECT_LE(b.bottom(), SCREEN_HEIGHT);
+    EXPECT_LE(b.right(), screen_width);
+    EXPECT_LE(b.bottom(), screen_height);
     EXPECT_EQ(interp().call("winfo", "containing", b.x + b.width / 2, b.y + b.height / 2), widget);
+  }
+
+  // The font a ttk widget draws its text in.
+  std::string font_of(const std::string& widget) {
+    std::string font;
+    if (interp().call("winfo", "class", widget) == "TLabel")
+      font = interp().call(widget, "cget", "-font");
+    if (font.empty()) {
+      std::string style = interp().call(widget, "cget", "-style");
+      if (style.empty()) style = interp().call("winfo", "class", widget);
+      font = interp().call("ttk::style", "lookup", style, "-font");
+    }
+    return font.empty() ? "TkDefaultFont" : font;
+  }
+  // The width of the longest line of `text` in `font`.
+  int text_width(const std::string& font, const std::string& text) {
+    int widest = 0;
+    for (const std::string& line : interp().call_list("split", text, "\n"))
+      widest = std::max(widest, std::stoi(interp().call("font", "measure", font, line)));
+    return widest;
+  }
+  // Every widget under `parent` that belongs to the same top-level window.
+  void collect(const std::string& parent, std::vector<std::string>& into) {
+    for (const std::string& child : interp().call_list("winfo", "children", parent)) {
+      if (interp().call("winfo", "toplevel", child) != child) {
+        into.push_back(child);
+        collect(child, into);
+      }
+    }
+  }
+
+  // The window lies on the screen with its frame, and nothing in it is cut: every button, check
+  // box and label has the room it asks for inside the window, shows its text whole (measured in
+  // its font), and a click in a button's middle reaches it.
+  void expect_window_whole(const std::string& window) {
+    SCOPED_TRACE(window);
+    const Box outer = box(window);
+    EXPECT_GE(outer.x, 0);
+    EXPECT_GE(outer.y, 0);
+    EXPECT_LE(outer.right(), screen_width);
+    EXPECT_LE(outer.bottom(), screen_height);
+    const std::string geometry = interp().call("wm", "geometry", window);
+    EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
+    std::vector<std::string> widgets;
+    collect(window, widgets);
+    for (const std::string& widget : widgets) {
+      if (interp().call("winfo", "ismapped", widget) != "1") continue;
+      const std::string kind = interp().call("winfo", "class", widget);
+      const bool button = kind == "TButton" || kind == "TCheckbutton" || kind == "TRadiobutton";
+      if (!button && kind != "TLabel" && kind != "TEntry" && kind != "TCombobox" &&
+          kind != "Text" && kind != "Treeview" && kind != "Listbox")
+        continue;
+      SCOPED_TRACE(widget);
+      const Box b = box(widget);
+      EXPECT_GE(b.x, outer.x);
+      EXPECT_GE(b.y, outer.y);
+      EXPECT_LE(b.right(), outer.right());
+      EXPECT_LE(b.bottom(), outer.bottom());
+      if (!button && kind != "TLabel") continue;
+      EXPECT_GE(b.height, number(widget, "reqheight"));
+      const std::string text = interp().call(widget, "cget", "-text");
+      const bool wraps = kind == "TLabel" && interp().call(widget, "cget", "-wraplength") != "0" &&
+                         !interp().call(widget, "cget", "-wraplength").empty();
+      if (!wraps) {
+        EXPECT_GE(b.width, number(widget, "reqwidth"));
+        EXPECT_GE(b.width, text_width(font_of(widget), text)) << text;
+      }
+      if (button) {
+        EXPECT_EQ(interp().call("winfo", "containing", b.x + b.width / 2, b.y + b.height / 2),
+                  widget);
+      }
+    }
   }
 
   // The log pane shows its six lines when it has the height it asks for.
@@ -175,8 +269,8 @@ class LaptopScreenTest : public EditorsTest {
 TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
   open_maximised();
   const Box window = box(".");
-  EXPECT_LE(window.right(), SCREEN_WIDTH);
-  EXPECT_LE(window.bottom(), SCREEN_HEIGHT);
+  EXPECT_LE(window.right(), screen_width);
+  EXPECT_LE(window.bottom(), screen_height);
   for (const std::string& widget :
        {app().tree, app().txt_msg, app().txt_sql, app().preview, app().log})
     expect_whole_on_screen(widget);
@@ -188,6 +282,7 @@ TEST_F(LaptopScreenTest, TheMaximisedMainWindowShowsEveryPartOnTheScreen) {
   }
   expect_six_log_lines();
   expect_label_whole(".", std::string(ui::PREVIEW_LABEL));
+  expect_window_whole(".");
   // Every column of the job table shows with its heading whole, the last ("ล่าสุด") inside it.
   int right = 0;
   for (const ui::JobColumn& column : ui::JOB_COLUMNS) {
@@ -240,11 +335,27 @@ TEST_F(LaptopScreenTest, TheLastRunColumnShowsTheHistoryWholeAndMarksAFailedRow)
 
 TEST_F(LaptopScreenTest, AtEveryHeightFrom600TheLogAndTheButtonBarStayWhole) {
   open_maximised();
+  // The heights at 96 DPI, grown with the screen's scaling as far as the screen holds them, and
+  // the screen's own height less the frame's (a window the user made as tall as it goes).
+  // The geometry's position is the frame's corner; below the inside the frame is as thick as at
+  // its left side.
+  const std::vector<std::string> geometry =
+      interp().call_list("split", interp().call("wm", "geometry", "."), "x+");
+  ASSERT_EQ(geometry.size(), 4u);
+  const int side = number(".", "rootx") - std::stoi(geometry[2]);
+  const int title = number(".", "rooty") - std::stoi(geometry[3]);
+  const int tallest = screen_height - title - side;
+  std::vector<int> heights;
+  for (const int designed : {600, 640, 700, 740})
+    if (px(designed) < tallest) heights.push_back(px(designed));
+  heights.push_back(tallest);
+  const int width = std::min(px(1300), screen_width - 16);
   unmaximise();
   settle(".");
-  for (const int height : {600, 640, 700, 740}) {
+  for (const int height : heights) {
     SCOPED_TRACE(height);
-    interp().call("wm", "geometry", ".", "1300x" + std::to_string(height) + "+0+0");
+    interp().call("wm", "geometry", ".",
+                  std::to_string(width) + "x" + std::to_string(height) + "+0+0");
     settle(".");
     ASSERT_EQ(number(".", "height"), height);
     expect_six_log_lines();
@@ -266,8 +377,8 @@ TEST_F(LaptopScreenTest, BarLabelsAreNeverCut) {
         interp().call("ttk::style", "lookup", interp().call(button, "cget", "-style"), "-font");
     const int label =
         std::stoi(interp().call("font", "measure", font, interp().call(button, "cget", "-text")));
-    // The label plus the styles' padding of 10 pixels at either side.
-    EXPECT_GE(number(button, "width"), label + 20);
+    // The label plus the styles' padding of 10 pixels (at 96 DPI) at either side.
+    EXPECT_GE(number(button, "width"), label + 2 * px(10));
   }
 }
 
@@ -279,7 +390,7 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   settle(ed.path());
   const Box dialog = box(ed.path());
   EXPECT_GE(dialog.y, 0);
-  EXPECT_LE(dialog.bottom(), SCREEN_HEIGHT);
+  EXPECT_LE(dialog.bottom(), screen_height);
   // The frame's own corner, title bar included, is on the screen too.
   const std::string geometry = interp().call("wm", "geometry", ed.path());
   EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
@@ -288,7 +399,7 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   const std::size_t plus = geometry.find('+');
   ASSERT_NE(plus, std::string::npos) << geometry;
   const int frame_left = std::stoi(geometry.substr(plus + 1));
-  EXPECT_LE(dialog.bottom() + (dialog.x - frame_left), SCREEN_HEIGHT) << geometry;
+  EXPECT_LE(dialog.bottom() + (dialog.x - frame_left), screen_height) << geometry;
   expect_whole_on_screen(ed.btn_save());
   expect_whole_on_screen(ed.btn_cancel());
   expect_label_whole(ed.path(), "หรือระบุเพิ่ม (17:45,22:16)");
@@ -297,8 +408,9 @@ TEST_F(LaptopScreenTest, TheJobEditorsButtonsCanBePressed) {
   // Both text areas keep a few lines; the shortage is shared between them.
   const int line = std::stoi(
       interp().call("font", "metrics", interp().call(ed.txt_sql(), "cget", "-font"), "-linespace"));
-  EXPECT_GE(number(ed.txt_msg(), "height"), 2 * line);
+  EXPECT_GE(number(ed.txt_msg(), "height"), 3 * line);
   EXPECT_GE(number(ed.txt_sql(), "height"), 3 * line);
+  expect_window_whole(ed.path());
 
   // Pressed as a user would, with the pointer.
   const Box save = box(ed.btn_save());
@@ -347,12 +459,100 @@ TEST_F(LaptopScreenTest, ASelectedThaiRowIsAtLeastAsTallAsTheFontsLineSpacing) {
   select_unit_row("0");
   EXPECT_GE(row_height(units().tv(), "0"), row_line_spacing());
   // The units dialog fits as well, its buttons and its alert section included.
+  expect_window_whole(units().path());
   expect_whole_on_screen(units().btn_save_all());
   for (const std::string& widget :
        {units().rb_alert_none(), units().rb_alert_unit(), units().cmb_alert_unit(),
         units().rb_alert_own(), units().ent_alert_bot(), units().ent_alert_chat()}) {
     expect_whole_on_screen(widget);
     EXPECT_GE(number(widget, "width"), number(widget, "reqwidth")) << widget;
+  }
+}
+
+TEST_F(LaptopScreenTest, TheLoginWindowIsWholeWithItsLogoNoticesAndSettingsButton) {
+  config::Document cfg(config::DEFAULT_CFG());
+  ui::LoginServices services;
+  services.logo_files = {std::filesystem::path(VARNOCK_SOURCE_DIR) / "assets" / "app-256.png"};
+  services.notices = {"ไม่พบไฟล์ config.json เดิม: สร้างใหม่แล้ว (ผู้ใช้ tg)"};
+  ui::LoginDialog login(
+      interp(), ".", cfg, [] {}, services);
+  settle(login.path());
+  // The administrator's chord shows the settings button under the login button.
+  interp().call("focus", "-force", login.ent_user());
+  interp().call("event", "generate", login.ent_user(), "<Control-Shift-KeyPress-B>");
+  update();
+  ASSERT_EQ(interp().call("winfo", "ismapped", login.btn_settings()), "1");
+  expect_window_whole(login.path());
+  for (const std::string& widget :
+       {login.ent_user(), login.ent_pass(), login.btn_login(), login.btn_settings()})
+    expect_whole_on_screen(widget);
+}
+
+TEST_F(LaptopScreenTest, TheSettingsDialogAndTheUserEditorAreWhole) {
+  config::Document cfg(config::DEFAULT_CFG());
+  ui::SettingsDialog settings(interp(), ".", cfg);
+  settle(settings.path());
+  // The users tab: the administrator can add, change and remove accounts.
+  expect_window_whole(settings.path());
+  for (const std::string& button :
+       {settings.btn_add(), settings.btn_edit(), settings.btn_delete(), settings.btn_save()})
+    expect_whole_on_screen(button);
+  interp().call(settings.notebook(), "select", 1);
+  update();
+  expect_window_whole(settings.path());
+  expect_whole_on_screen(settings.btn_test());
+  expect_whole_on_screen(settings.chk_retry());
+
+  settings._add_user();
+  ASSERT_NE(settings.user_editor(), nullptr);
+  const ui::UserEditDialog& editor = *settings.user_editor();
+  settle(editor.path());
+  expect_window_whole(editor.path());
+  expect_whole_on_screen(editor.btn_ok());
+  expect_whole_on_screen(editor.btn_cancel());
+}
+
+// The message box as the system draws it (Tk's own on X11, Windows' on Windows): on the screen,
+// every button inside it and on the screen.
+TEST(LaptopScreenMessageBox, ALongThaiMessageBoxLiesOnTheScreen) {
+  TkHarness::Options options;
+  options.record_message_boxes = false;
+  options.root_geometry = nullptr;
+  const char* screen = std::getenv("VARNOCK_TEST_SCREEN_DIR");
+  options.display_dir =
+      screen != nullptr && *screen != '\0' ? screen : VARNOCK_TEST_XVFB_LAPTOP_DIR;
+  TkHarness tk(options);
+  ui::tk::Interp& in = tk.interp();
+  const int width = std::stoi(in.call("winfo", "screenwidth", "."));
+  const int height = std::stoi(in.call("winfo", "screenheight", "."));
+  std::optional<MessageBoxArea> seen;
+  std::function<void()> look = [&] {
+    seen = open_message_box_area(in);
+    if (!seen) {
+      in.after(50, look);
+      return;
+    }
+    // A moment for the window manager to place it, then the answer.
+    in.after(500, [&] {
+      seen = open_message_box_area(in);
+      EXPECT_TRUE(press_message_box_button(in, "yes"));
+    });
+  };
+  in.after(50, look);
+  ui::tk::ask_yes_no(in, "ยืนยันการลบ",
+                     "ต้องการลบงาน \"รายงานผู้ป่วยนอกประจำวัน ห้องฉุกเฉิน ที่ตั้งกุ้ง\" หรือไม่?\n"
+                     "งานที่ลบแล้วจะไม่ถูกส่งอีก และไม่สามารถเรียกคืนได้");
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_GE(seen->left, 0);
+  EXPECT_GE(seen->top, 0);
+  EXPECT_LE(seen->right, width);
+  EXPECT_LE(seen->bottom, height);
+  ASSERT_FALSE(seen->buttons.empty());
+  for (const MessageBoxArea& button : seen->buttons) {
+    EXPECT_GE(button.left, seen->left);
+    EXPECT_LE(button.right, seen->right);
+    EXPECT_LE(button.bottom, seen->bottom);
+    EXPECT_GT(button.right - button.left, 1);
   }
 }
 

@@ -104,8 +104,18 @@ TEST_F(MainWindowTest, LaysOutTheTableAndTheButtonBarAsDesigned) {
     EXPECT_THAT(interp().call(packed[i], "cget", "-width"),
                 ::testing::AnyOf(std::string(button.width), "-" + std::string(button.width)));
   }
-  // "💾บันทึก" is wider than 6 characters of the bold Thai font: it grows to its label.
-  EXPECT_EQ(interp().call(packed[5], "cget", "-width"), "-6");
+  // A label wider than its designed characters in the face in use grows to its label (which
+  // labels those are depends on the face: "💾บันทึก" in Loma's bold): every button asks for its
+  // whole label.
+  for (const std::string& button : packed) {
+    SCOPED_TRACE(button);
+    std::string font =
+        interp().call("ttk::style", "lookup", interp().call(button, "cget", "-style"), "-font");
+    if (font.empty()) font = "TkDefaultFont";
+    EXPECT_GE(
+        std::stoi(interp().call("winfo", "reqwidth", button)),
+        std::stoi(interp().call("font", "measure", font, interp().call(button, "cget", "-text"))));
+  }
   EXPECT_EQ(packed[0], app().btn_add);
   EXPECT_EQ(packed[1], app().btn_edit);
   EXPECT_EQ(interp().call(packed[2], "cget", "-text"),
