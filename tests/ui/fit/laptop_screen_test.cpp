@@ -431,8 +431,8 @@ TEST_F(LaptopScreenTest, AChartLargerThanTheScreenScrollsInsideAWindowThatFits) 
   const Box shown = box(window.path());
   EXPECT_GE(shown.x, 0);
   EXPECT_GE(shown.y, 0);
-  EXPECT_LE(shown.right(), SCREEN_WIDTH);
-  EXPECT_LE(shown.bottom(), SCREEN_HEIGHT);
+  EXPECT_LE(shown.right(), screen_width);
+  EXPECT_LE(shown.bottom(), screen_height);
   const std::string geometry = interp().call("wm", "geometry", window.path());
   EXPECT_EQ(geometry.find("+-"), std::string::npos) << geometry;
   // Unscaled: what does not fit is reached by scrolling.
