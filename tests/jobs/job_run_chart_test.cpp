@@ -12,6 +12,7 @@
 #include "connectors/global_init.h"
 #include "jobs/job_run.h"
 #include "jobs/job_run_snapshot.h"
+#include "tests/chart/png_reader.h"
 #include "tests/support/fake_bot_api.h"
 #include "tests/support/test_db.h"
 #include "tests/support/test_env.h"
@@ -39,6 +40,7 @@ class ChartHost final : public RunHost {
     RunSnapshot snapshot = take_run_snapshot(doc_, job, nullptr, {});
     snapshot.work_folder = folder_;
     snapshot.chart_drawer = drawer;
+    snapshot.fonts_folder = VARNOCK_BINARY_DIR "/fonts";
     return snapshot;
   }
   void show_preview(Rows) noexcept override {}
@@ -89,14 +91,15 @@ class JobRunChartTest : public ::testing::Test {
                   {"jobs", Json::array({std::move(job)})},
                   {"telegram_api_url", api.url()}};
     ChartHost host(config::Document(std::move(whole)), folder);
-    host.drawer = [this](chart::ChartKind kind, const chart::ChartData& data,
-                         const chart::ChartTexts& texts, const fs::path&) {
-      drawn_kind = kind;
-      drawn = data;
-      drawn_texts = texts;
-      return draw_failure.empty() ? chart::ChartPicture{STAND_IN_PNG, {}}
-                                  : chart::ChartPicture{{}, draw_failure};
-    };
+    if (!real_drawing)
+      host.drawer = [this](chart::ChartKind kind, const chart::ChartData& data,
+                           const chart::ChartTexts& texts, const fs::path&) {
+        drawn_kind = kind;
+        drawn = data;
+        drawn_texts = texts;
+        return draw_failure.empty() ? chart::ChartPicture{STAND_IN_PNG, {}}
+                                    : chart::ChartPicture{{}, draw_failure};
+      };
     run_job_steps(host, host.doc_.jobs().at(0));
     EXPECT_EQ(host.lines.size(), 1u);
     last_record = host.records.empty() ? RunRecord{} : host.records.back();
@@ -118,6 +121,7 @@ class JobRunChartTest : public ::testing::Test {
   FakeBotApi api;
   fs::path folder;
   std::string draw_failure;
+  bool real_drawing = false;  // the program's own drawing and face instead of the stand-in
   std::optional<chart::ChartKind> drawn_kind;
   chart::ChartData drawn;
   chart::ChartTexts drawn_texts;
@@ -222,6 +226,17 @@ TEST_F(JobRunChartTest, ThePhotoFollowsTheMessageAndPrecedesTheFile) {
   EXPECT_EQ(run(both), "[ผู้ป่วยตามคลินิก] ส่งแล้ว (3/3 แถว + กราฟ + ไฟล์ 3 แถว) → OPD");
   EXPECT_EQ(methods(), (std::vector<std::string>{"sendMessage", "sendPhoto", "sendMessage",
                                                  "sendPhoto", "sendDocument"}));
+}
+
+TEST_F(JobRunChartTest, TheProgramsOwnDrawingSendsAWholePicture) {
+  real_drawing = true;
+  EXPECT_EQ(run(chart_job("SELECT ward, id FROM varnock_test.run_rows WHERE id <= 5")),
+            "[ผู้ป่วยตามคลินิก] ส่งแล้ว (5/5 แถว + กราฟ) → OPD");
+  ASSERT_EQ(methods(), (std::vector<std::string>{"sendMessage", "sendPhoto"}));
+  const auto picture = chart::readback::decode_png(api.requests()[1].document);
+  ASSERT_TRUE(picture) << "the photo is no PNG";
+  EXPECT_EQ(picture->width, chart::CHART_WIDTH);
+  EXPECT_EQ(picture->height, chart::CHART_HEIGHT);
 }
 
 TEST_F(JobRunChartTest, TheWorkbookHoldsTheSameChartOverItsCells) {

@@ -24,6 +24,7 @@ varnock_add_gtest(jobs_run_xlsx_tests LABELS db
   LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_chart_tests LABELS db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/job_run_chart_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/chart/png_reader.cpp
   LIBS varnock_jobs varnock_test_support)
 varnock_add_gtest(jobs_run_window_tests LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_with_window_test.cpp
