@@ -15,7 +15,8 @@ proc ::varnock::ask_secrets {parent title text labels} {
     set w [expr {$parent eq "." ? "" : $parent}].varnock_secrets
     if {[winfo exists $w]} {destroy $w}
     set ::varnock::secrets_answer ""
-    toplevel $w -padx 12 -pady 12
+    # Points, not pixels, so the pads grow with the screen's DPI.
+    toplevel $w -padx 9p -pady 9p
     wm withdraw $w
     wm title $w $title
     wm resizable $w 0 0
@@ -24,20 +25,20 @@ proc ::varnock::ask_secrets {parent title text labels} {
     set cancel [string map {& {}} [namespace eval ::tk {::msgcat::mc &Cancel}]]
     ttk::label $w.text -text $text -wraplength [expr {[font measure TkDefaultFont 0] * 48}] \
         -justify left
-    pack $w.text -anchor w -pady {0 6}
+    pack $w.text -anchor w -pady {0 4.5p}
     set i 0
     foreach label $labels {
         ttk::label $w.l$i -text $label
         ttk::entry $w.e$i -show * -width 32
-        pack $w.l$i -anchor w -pady {4 0}
+        pack $w.l$i -anchor w -pady {3p 0}
         pack $w.e$i -fill x
         incr i
     }
     ttk::frame $w.buttons
     ttk::button $w.buttons.ok -text $ok -command {set ::varnock::secrets_answer ok}
     ttk::button $w.buttons.cancel -text $cancel -command {set ::varnock::secrets_answer cancel}
-    pack $w.buttons -pady {10 0}
-    pack $w.buttons.ok $w.buttons.cancel -side left -padx 4
+    pack $w.buttons -pady {7.5p 0}
+    pack $w.buttons.ok $w.buttons.cancel -side left -padx 3p
     bind $w <Return> {set ::varnock::secrets_answer ok}
     bind $w <KP_Enter> {set ::varnock::secrets_answer ok}
     bind $w <Escape> {set ::varnock::secrets_answer cancel}
