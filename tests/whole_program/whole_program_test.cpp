@@ -520,7 +520,17 @@ TEST_F(WholeProgram, ADatabaseAwayAtTheFireTimeDeliversTheReportOnASecondTry) {
 namespace varnock::test {
 namespace {
 
+// A configuration as every installation of today has one, so that the program starts under the
+// built-in passphrase straight into its login window (without one, and without site secrets, it
+// would first ask for them).
+void write_existing_config(const fs::path& app_dir) {
+  std::ofstream out(app_dir / "config.json", std::ios::binary);
+  out << Json{{"users", Json::array({{{"username", USER}, {"password", random_password()}}})}}.dump(
+      2);
+}
+
 TEST_F(WholeProgram, ASecondStartBringsTheFirstToTheFrontAndEndsWithoutTouchingTheConfig) {
+  write_existing_config(app_dir_);
   const ProgramUnderTest program = program_under_test(appdata_);
   ChildProcess first(program.argv, program.environment, run_dir_ / "first-output.txt");
   const std::optional<std::string> login = wait_for_login_window(first);
@@ -586,6 +596,7 @@ AnotherPc another_pc(const ProgramUnderTest& program, const fs::path& run_dir) {
 }
 
 TEST_F(WholeProgram, AStartOnAnotherPcOnTheSameConfigurationSaysWhyAndEnds) {
+  write_existing_config(app_dir_);
   const ProgramUnderTest program = program_under_test(appdata_);
   ChildProcess first(program.argv, program.environment, run_dir_ / "first-output.txt");
   ASSERT_TRUE(wait_for_login_window(first)) << "no login window; the output is in " << run_dir_;
