@@ -19,11 +19,22 @@ foreach(screen ${VARNOCK_TEST_SCREENS})
   set(screen_environment "VARNOCK_TEST_SCREEN_DIR=${screen_dir}")
   # Under Wine the display is chosen by scripts/windows/wine-run, and the DPI is the prefix's
   # LogPixels, as Windows' display scaling sets it.
+  # Under Wine the table is part of the smoke suite CI runs.
+  set(screen_labels gui_screens)
   if(WIN32)
     list(APPEND screen_environment "VARNOCK_WINE_DISPLAY_DIR=${screen_dir}"
          "VARNOCK_WINE_DPI=${screen_dpi}")
+    list(APPEND screen_labels smoke)
   endif()
-  set_tests_properties(ui_fit_tests.${screen} PROPERTIES LABELS gui_screens
+  set_tests_properties(ui_fit_tests.${screen} PROPERTIES LABELS "${screen_labels}"
                        FIXTURES_REQUIRED gui_screen_${screen} ENVIRONMENT "${screen_environment}"
                        TIMEOUT 900)
 endforeach()
+# The table's 96-DPI laptop under Wine, whole, for the smoke suite (on Linux each test above runs
+# there on its own).
+if(WIN32)
+  add_test(NAME ui_fit_tests.1366x768@96 COMMAND ui_fit_tests)
+  set_tests_properties(ui_fit_tests.1366x768@96 PROPERTIES LABELS "gui_laptop;smoke"
+                       FIXTURES_REQUIRED gui_laptop RESOURCE_LOCK laptop_screen TIMEOUT 900
+                       ENVIRONMENT "VARNOCK_WINE_DISPLAY_DIR=${VARNOCK_TEST_XVFB_LAPTOP_DIR}")
+endif()

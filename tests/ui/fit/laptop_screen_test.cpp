@@ -87,17 +87,21 @@ class LaptopScreenTest : public EditorsTest {
     return {number(widget, "rootx"), number(widget, "rooty"), number(widget, "width"),
             number(widget, "height")};
   }
-  // Runs the event loop until `window` is mapped and has kept its place and size for a while:
-  // the window manager has done with it.
-  void settle(const std::string& window) {
+  // Runs the event loop until `window` is mapped and has kept its place and size for a while, and
+  // so have the widgets `inside` it: the window manager has done with it and Tk has laid it out.
+  void settle(const std::string& window, const std::vector<std::string>& inside = {}) {
     std::string last;
     auto since = std::chrono::steady_clock::now();
     const bool settled = run_until([&] {
-      const std::string now = interp().call("winfo", "ismapped", window) == "1"
-                                  ? interp().call("winfo", "geometry", window) + "@" +
-                                        interp().call("winfo", "rootx", window) + "," +
-                                        interp().call("winfo", "rooty", window)
-                                  : std::string();
+      if (interp().call("winfo", "ismapped", window) != "1") {
+        last.clear();
+        return false;
+      }
+      std::string now = interp().call("winfo", "geometry", window) + "@" +
+                        interp().call("winfo", "rootx", window) + "," +
+                        interp().call("winfo", "rooty", window);
+      for (const std::string& widget : inside)
+        now += " " + interp().call("winfo", "geometry", widget);
       if (now != last) {
         last = now;
         since = std::chrono::steady_clock::now();
@@ -107,6 +111,41 @@ class LaptopScreenTest : public EditorsTest {
              std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
     });
     ASSERT_TRUE(settled) << window << " did not settle";
+  }
+  // Gives the main window this size, as a user dragging its edge, and waits until Tk has laid it
+  // out for it: the log, packed at the bottom, ends at the window's bottom edge (less its pad),
+  // and the bar's buttons lie inside the window.
+  // Under Wine on an X window manager, which answers a restore or a resize later and now and then
+  // with an older size, Tk's Windows code can keep the window at the new size with the panes
+  // still laid out for the old one, until the next resize (seen on a busy machine only, about one
+  // run in five; never on Linux). A real PC sizes a window at once, which Wine cannot show. The
+  // size is then given again, by way of a pixel less, as a user would drag the edge again; a
+  // layout that is wrong at this height stays wrong and fails below.
+  void resize_main_window(int width, int height) {
+    const std::string log = app().log;
+    const std::vector<std::string> pad = interp().call_list(
+        "lindex", interp().call("dict", "get", interp().call("pack", "info", log), "-pady"));
+    const int pad_below = pad.empty() ? 0 : std::stoi(pad.back());
+    const auto laid_out = [&] {
+      if (number(".", "height") != height ||
+          number(log, "y") + number(log, "height") + pad_below != height)
+        return false;
+      for (const std::string& button : bar_buttons())
+        if (box(button).bottom() > box(".").bottom()) return false;
+      return true;
+    };
+    std::vector<std::string> inside = bar_buttons();
+    inside.push_back(log);
+    const auto give = [&](int h) {
+      interp().call("wm", "geometry", ".",
+                    std::to_string(width) + "x" + std::to_string(h) + "+0+0");
+      settle(".", inside);
+    };
+    give(height);
+    for (int again = 0; again < 4 && !laid_out(); ++again) {
+      give(height - 1);
+      give(height);
+    }
   }
   // X11 has no "zoomed" state: its window managers maximise through an attribute.
   bool maximised() {
@@ -354,9 +393,7 @@ TEST_F(LaptopScreenTest, AtEveryHeightFrom600TheLogAndTheButtonBarStayWhole) {
   settle(".");
   for (const int height : heights) {
     SCOPED_TRACE(height);
-    interp().call("wm", "geometry", ".",
-                  std::to_string(width) + "x" + std::to_string(height) + "+0+0");
-    settle(".");
+    resize_main_window(width, height);
     ASSERT_EQ(number(".", "height"), height);
     expect_six_log_lines();
     for (const std::string& button : bar_buttons()) {
